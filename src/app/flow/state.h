@@ -1,0 +1,42 @@
+// The application's global state: it lives for the whole run and is shared by
+// the steps of both halves. Names follow the program's own: a string whose
+// name clashes with an integer one carries _S (PORT_S is the text, PORT the
+// number).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "toolkit/toolkit.h"
+
+namespace app {
+
+// settings (telvix.cnf)
+inline std::string PORT_S;      // "1" or "2"
+inline int PORT = 0;
+inline std::string BAUD_S;      // "300", "1200", "2400", "9600"
+inline int BAUD = 0;
+inline std::string VIEWER;      // the log viewer, default "TYPE"
+inline std::string TONE;        // "T" tone or "P" pulse
+
+// entry table (telvix.dat), entries at 1 to ENTRY
+inline tk::StrArray NME(302);
+inline tk::StrArray DESC(302);
+inline tk::StrArray PHONE(302);
+inline int ENTRY = 0;
+inline int MAXENTRY = 300;
+
+// key and choice variables shared by the screens
+inline int KY = 1;
+inline int RTRN = 1;
+inline int CHOICE = 1;
+inline int LI = 0;
+inline int FC = 0;
+inline int TRY = 1;
+inline int X = 0;
+inline tk::StrArray TINPT(11);
+
+// the modem reply buffer
+inline std::string BUFF;
+
+}  // namespace app

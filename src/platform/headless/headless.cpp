@@ -1,0 +1,280 @@
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdlib.h>
+
+namespace plat::headless {
+
+// ---------------------------------------------------------------- clock
+
+FakeClock::FakeClock() { set(2026, 12, 22, 10, 0, 0); }
+
+void FakeClock::set(int year, int month, int day, int hour, int minute, int second) {
+    struct tm tm {};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    epoch_ms_ = static_cast<int64_t>(timegm(&tm)) * 1000;
+}
+
+void FakeClock::advance_ms(int64_t ms) {
+    epoch_ms_ += ms;
+    mono_ms_ += ms;
+}
+
+LocalTime FakeClock::now() {
+    time_t t = static_cast<time_t>(epoch_ms_ / 1000);
+    struct tm tm {};
+    gmtime_r(&t, &tm);
+    LocalTime lt;
+    lt.year = tm.tm_year + 1900;
+    lt.month = tm.tm_mon + 1;
+    lt.day = tm.tm_mday;
+    lt.hour = tm.tm_hour;
+    lt.minute = tm.tm_min;
+    lt.second = tm.tm_sec;
+    lt.millis = static_cast<int>(epoch_ms_ % 1000);
+    return lt;
+}
+
+// ---------------------------------------------------------------- display
+
+void FakeDisplay::present(const CellBuffer& screen) {
+    shown = screen;
+    ++presents;
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void ScriptedInput::key(int code) {
+    ScriptItem it;
+    it.keys = {code};
+    script_.push_back(std::move(it));
+}
+
+void ScriptedInput::keys(std::initializer_list<int> codes) {
+    for (int c : codes) key(c);
+}
+
+void ScriptedInput::text(std::string_view s) {
+    for (unsigned char c : s) key(c);
+}
+
+void ScriptedInput::burst(std::vector<int> codes) {
+    ScriptItem it;
+    it.keys = std::move(codes);
+    script_.push_back(std::move(it));
+}
+
+void ScriptedInput::key_after_ms(int64_t delay_ms, int code) {
+    ScriptItem it;
+    it.keys = {code};
+    it.after_ms = delay_ms;
+    script_.push_back(std::move(it));
+}
+
+void ScriptedInput::key_when(std::function<bool()> cond, int code) {
+    ScriptItem it;
+    it.keys = {code};
+    it.when = std::move(cond);
+    script_.push_back(std::move(it));
+}
+
+void ScriptedInput::click(int buttons) {
+    ScriptItem it;
+    it.kind = ScriptItem::Press;
+    it.buttons = buttons;
+    script_.push_back(std::move(it));
+}
+
+void ScriptedInput::move(int dy, int dx) {
+    ScriptItem it;
+    it.kind = ScriptItem::Motion;
+    it.dy = dy;
+    it.dx = dx;
+    script_.push_back(std::move(it));
+}
+
+void ScriptedInput::call(std::function<void()> fn) {
+    ScriptItem it;
+    it.kind = ScriptItem::Call;
+    it.call = std::move(fn);
+    script_.push_back(std::move(it));
+}
+
+std::optional<int64_t> ScriptedInput::next_due() const {
+    if (script_.empty()) return std::nullopt;
+    const ScriptItem& h = script_.front();
+    if (h.due_ms) return h.due_ms;
+    if (h.after_ms > 0) return last_arrival_ms_ + h.after_ms;
+    return std::nullopt;
+}
+
+void ScriptedInput::arrive() {
+    while (buffer_.empty() && held_ == 0 && !script_.empty()) {
+        ScriptItem& h = script_.front();
+        if (h.after_ms > 0 && !h.due_ms) h.due_ms = last_arrival_ms_ + h.after_ms;
+        if (h.due_ms && clock_.monotonic_ms() < *h.due_ms) return;
+        if (h.when && !h.when()) return;
+        ScriptItem it = std::move(h);
+        script_.pop_front();
+        last_arrival_ms_ = clock_.monotonic_ms();
+        ++arrivals;
+        switch (it.kind) {
+        case ScriptItem::Keys:
+            for (int k : it.keys) buffer_.push_back(k);
+            return;
+        case ScriptItem::Press:
+            held_ = it.buttons;
+            held_seen_ = false;
+            return;
+        case ScriptItem::Motion:
+            motion_dy_ += it.dy;
+            motion_dx_ += it.dx;
+            return;
+        case ScriptItem::Call:
+            if (it.call) it.call();
+            break;   // and let the next entry arrive too
+        }
+    }
+}
+
+bool ScriptedInput::key_waiting() {
+    arrive();
+    return !buffer_.empty();
+}
+
+int ScriptedInput::take_key() {
+    arrive();
+    if (buffer_.empty()) return 0;
+    int k = buffer_.front();
+    buffer_.pop_front();
+    return k;
+}
+
+int ScriptedInput::mouse_buttons() {
+    if (!mouse) return 0;
+    if (held_ == 0) arrive();
+    if (held_ == 0) return 0;
+    if (held_seen_) {   // seen once: now released
+        held_ = 0;
+        held_seen_ = false;
+        return 0;
+    }
+    held_seen_ = true;
+    return held_;
+}
+
+void ScriptedInput::mouse_motion(int& dy, int& dx) {
+    if (mouse) arrive();
+    dy = motion_dy_;
+    dx = motion_dx_;
+    motion_dy_ = motion_dx_ = 0;
+}
+
+// ---------------------------------------------------------------- waiter
+
+void FakeWaiter::wait(int timeout_ms) {
+    ++waits;
+    const int64_t before = input_.arrivals;
+    if (input_.script_empty() && on_idle) on_idle();
+    int64_t step = std::max(1, timeout_ms);
+    if (auto due = input_.next_due()) {
+        int64_t left = *due - clock_.monotonic_ms();
+        if (left > 0) step = std::min(step, left);
+    }
+    clock_.advance_ms(step);
+    waited_ms += step;
+    input_.arrive();
+    if (input_.arrivals != before) {
+        idle_ms_ = 0;
+    } else {
+        idle_ms_ += step;
+        if (idle_ms_ > idle_limit_ms) throw ScriptExhausted{screen_text(display_.shown)};
+    }
+}
+
+// ---------------------------------------------------------------- commands
+
+bool FakeCommands::run(const std::string& program, const std::vector<std::string>& args,
+                       std::string& reason) {
+    std::string line = "run:" + program;
+    for (const auto& a : args) line += " " + a;
+    log.push_back(line);
+    if (!run_ok) reason = run_reason;
+    return run_ok;
+}
+
+// ---------------------------------------------------------------- all together
+
+Headless::Headless() {
+    char tmpl[] = "/tmp/telvix-test-XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    dir = d ? d : "/tmp";
+    files = std::make_unique<PosixFiles>(dir);
+    Platform& p = platform();
+    p.input = &input;
+    p.display = &display;
+    p.clock = &clock;
+    p.waiter = &waiter;
+    p.files = files.get();
+    p.commands = &commands;
+    p.serial = nullptr;
+    p.end_program = [](int status) { throw ProgramEnded{status}; };
+}
+
+Headless::~Headless() {
+    platform() = Platform{};
+    std::error_code ec;
+    if (dir.rfind("/tmp/telvix-test-", 0) == 0) std::filesystem::remove_all(dir, ec);
+}
+
+void Headless::write_file(const std::string& name, std::string_view bytes) const {
+    std::ofstream f(dir + "/" + name, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Headless::read_file(const std::string& name) const {
+    std::ifstream f(dir + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+bool Headless::has_file(const std::string& name) const {
+    return std::filesystem::exists(dir + "/" + name);
+}
+
+std::vector<std::string> Headless::list_dir() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// ---------------------------------------------------------------- reading the screen
+
+std::string text_at(const CellBuffer& s, int row, int col, int len) {
+    std::string out;
+    for (int c = col; c < col + len && c <= CellBuffer::COLS; ++c) out.push_back(static_cast<char>(s.at(row, c).ch));
+    return out;
+}
+
+std::string row_text(const CellBuffer& s, int row) { return text_at(s, row, 1, CellBuffer::COLS); }
+
+std::string screen_text(const CellBuffer& s) {
+    std::string out;
+    for (int r = 1; r <= CellBuffer::ROWS; ++r) {
+        out += row_text(s, r);
+        if (r < CellBuffer::ROWS) out += '\n';
+    }
+    return out;
+}
+
+}  // namespace plat::headless

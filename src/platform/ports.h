@@ -1,0 +1,162 @@
+// The machine as the toolkit and the application see it: a handful of small
+// interfaces, one instance of each registered at start-up. The real ones talk
+// to the terminal, the serial device and the file system; the headless ones
+// (src/platform/headless) let the whole program run inside a test.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// A failure of a file, the serial line, a command or memory. The application's
+// step loop catches it and continues with the step of the error trap in force.
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Thrown by the headless platform's end_program() so that a test regains
+// control when the program ends (the real platform exits the process).
+struct ProgramEnded {
+    int status;
+};
+
+// ---------------------------------------------------------------- screen cells
+
+struct Cell {
+    uint8_t ch = ' ';   // code page 437
+    uint8_t attr = 7;   // foreground 0-15 + 16 x background 0-7 + 128 blink
+    bool operator==(const Cell&) const = default;
+};
+
+enum class CursorShape { Insert, Overwrite };   // underline-like and block
+
+// The 80x25 text screen with its hardware cursor. Rows and columns are 1-based
+// in at(); cells[] is laid out row after row, as PC screen memory is.
+struct CellBuffer {
+    static constexpr int ROWS = 25;
+    static constexpr int COLS = 80;
+    std::array<Cell, ROWS * COLS> cells{};
+    int cursor_row = 1;
+    int cursor_col = 1;
+    bool cursor_visible = true;
+    CursorShape cursor_shape = CursorShape::Insert;
+
+    Cell& at(int row, int col) { return cells[(row - 1) * COLS + (col - 1)]; }
+    const Cell& at(int row, int col) const { return cells[(row - 1) * COLS + (col - 1)]; }
+};
+
+// ---------------------------------------------------------------- ports
+
+// Keyboard and mouse. Key codes are those of a PC keyboard: a character code
+// 1-255, or scan code x 256 for keys without one (F1 15104, Up 18432, ...).
+struct InputPort {
+    virtual ~InputPort() = default;
+    virtual bool key_waiting() = 0;            // a key is in the buffer (not taken)
+    virtual int take_key() = 0;                // the next key, 0 when none is waiting
+    virtual void flush_keys() = 0;             // empty the keyboard buffer
+    virtual bool mouse_present() = 0;
+    virtual int mouse_buttons() = 0;           // held now: bit 0 left, bit 1 right
+    virtual void mouse_motion(int& dy, int& dx) = 0;  // mickeys since the last read
+};
+
+struct DisplayPort {
+    virtual ~DisplayPort() = default;
+    virtual bool has_colour() = 0;
+    virtual void present(const CellBuffer& screen) = 0;  // show it; sends only changes
+    virtual void bell() = 0;
+    virtual void suspend() = 0;   // hand the terminal to another program
+    virtual void resume() = 0;    // take it back and redraw everything
+    // Give the terminal back for good. With keep_text the last screen's text
+    // stays readable on the restored terminal (problem screens, error box).
+    virtual void shutdown(bool keep_text) = 0;
+};
+
+struct LocalTime {
+    int year = 1993, month = 1, day = 1;
+    int hour = 0, minute = 0, second = 0;
+    int millis = 0;
+    double seconds_since_midnight() const {
+        return hour * 3600.0 + minute * 60.0 + second + millis / 1000.0;
+    }
+};
+
+struct ClockPort {
+    virtual ~ClockPort() = default;
+    virtual LocalTime now() = 0;          // wall clock, local time
+    virtual int64_t monotonic_ms() = 0;   // for waits: never jumps, no midnight
+};
+
+// Blocks until a key, a mouse event, serial data or a signal may be there, or
+// until timeout_ms has passed. Every wait of the program goes through here,
+// so an idle program costs next to no CPU.
+struct WaitPort {
+    virtual ~WaitPort() = default;
+    virtual void wait(int timeout_ms) = 0;
+};
+
+// The serial line to the modem. Every operation that fails throws Failure.
+struct SerialPort {
+    virtual ~SerialPort() = default;
+    // description as the program builds it: "COM1:2400,E,7"
+    virtual void open(const std::string& description) = 0;
+    virtual void write(std::string_view bytes) = 0;
+    virtual int available() = 0;                 // received bytes waiting
+    virtual std::string read(int count) = 0;     // take that many
+    virtual void close() = 0;                    // drains, drops DTR/RTS; harmless when closed
+    virtual bool is_open() const = 0;
+    virtual int poll_fd() const { return -1; }   // for the real waiter
+};
+
+// Files by their bare names in the working directory.
+struct FilePort {
+    virtual ~FilePort() = default;
+    virtual std::string read_all(const std::string& name) = 0;   // throws when it cannot
+    virtual bool exists(const std::string& name) = 0;
+    // Replaces the file whole: written to a new file in the same directory,
+    // flushed to disk, then renamed over the old one. Throws on any failure,
+    // and the old file is then untouched.
+    virtual void replace(const std::string& name, std::string_view data) = 0;
+    virtual void append(const std::string& name, std::string_view data) = 0;  // creates if missing
+    virtual void remove(const std::string& name) = 0;   // throws when it exists and cannot go
+    virtual std::string path_of(const std::string& name) = 0;   // for external programs
+};
+
+// Running other programs on the terminal (the display is suspended by the
+// caller around these).
+struct CommandPort {
+    virtual ~CommandPort() = default;
+    virtual void clear_screen() = 0;                        // "cls"
+    virtual void list_text(std::string_view cp437) = 0;     // the built-in TYPE
+    virtual void pause(std::string_view prompt) = 0;        // prompt, then wait for a key
+    // Runs program with args, no shell, waits for it. False with a reason
+    // when it cannot be started.
+    virtual bool run(const std::string& program, const std::vector<std::string>& args,
+                     std::string& reason) = 0;
+};
+
+struct Platform {
+    InputPort* input = nullptr;
+    DisplayPort* display = nullptr;
+    ClockPort* clock = nullptr;
+    WaitPort* waiter = nullptr;
+    SerialPort* serial = nullptr;
+    FilePort* files = nullptr;
+    CommandPort* commands = nullptr;
+    // Ends the program. The real platform restores the terminal, releases the
+    // serial device and exits; the headless one throws ProgramEnded.
+    std::function<void(int status)> end_program;
+};
+
+Platform& platform();
+
+// Ends the program with status; a non-zero status keeps the last screen's
+// text readable on the restored terminal.
+[[noreturn]] void end_program(int status);
+
+}  // namespace plat
