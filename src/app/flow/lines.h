@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ports.h"
+
 namespace app {
 
 inline std::vector<std::string> split_lines(std::string_view data) {
@@ -41,9 +43,8 @@ public:
     explicit LineReader(std::string_view data) : lines_(split_lines(data)) {}
     bool at_end() const { return pos_ >= lines_.size(); }
     size_t remaining() const { return lines_.size() - pos_; }
-    template <class FailureT>
     std::string next() {
-        if (at_end()) throw FailureT("input past end of file");
+        if (at_end()) throw plat::Failure("input past end of file");
         return lines_[pos_++];
     }
 
