@@ -1,0 +1,34 @@
+// Code page 437: the character set of the 80x25 screen and of the program's
+// texts. Every byte has a glyph, including the control range (1-31, 127),
+// which the PC screen shows as pictures; byte 0 shows as a blank.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// The Unicode code point shown for a byte (0 -> U+0020).
+char32_t cp437_to_unicode(uint8_t byte);
+
+// The same as a NUL-terminated UTF-8 string of 1-3 bytes.
+const char* cp437_to_utf8(uint8_t byte);
+
+// A whole cp437 string as UTF-8.
+std::string cp437_string_to_utf8(std::string_view cp437);
+
+// The byte whose glyph is the code point, or -1 when code page 437 has none.
+// Printable ASCII maps to itself; so do the control codes 0-31 and 127 (they
+// stay keys and controls, not pictures). The pictures (U+263A ...) and U+2302
+// map back to their bytes 1-31 and 127, so screen text reads back unchanged.
+int unicode_to_cp437(char32_t cp);
+
+// Decodes UTF-8 text to cp437, dropping characters that have no byte and
+// malformed sequences.
+std::string utf8_to_cp437(std::string_view utf8);
+
+// Encodes one code point as UTF-8 (an empty string for invalid ones).
+std::string utf8_encode(char32_t cp);
+
+}  // namespace plat
