@@ -1,0 +1,261 @@
+#include "app/flow/entries.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/flow/engine.h"
+#include "app/flow/lines.h"
+#include "app/flow/sort.h"
+#include "app/flow/state.h"
+#include "toolkit/toolkit.h"
+
+namespace app {
+
+namespace {
+
+// The add/edit screen's fields: code, row, column, width, attribute, the
+// check value 99 and the allowed characters; 9999 ends the list.
+constexpr const char* DEFINITION[] = {
+    "7,17,9,36,112,99,\"\"",    // name
+    "7,19,9,44,112,99,\"\"",    // note
+    "7,21,11,33,112,99,\"\"",   // number
+    "9999",
+};
+
+// The items of the definition lines one after another, read in order as
+// numbers or texts. A quoted item is a text without its quotes.
+class DefinitionReader {
+public:
+    DefinitionReader() {
+        for (const char* line : DEFINITION) split(line);
+    }
+
+    int number() {
+        const std::string item = next();
+        if (item.empty()) throw plat::Failure("definition: empty number");
+        int value = 0;
+        size_t i = 0;
+        bool negative = false;
+        if (item[0] == '-') {
+            negative = true;
+            i = 1;
+        }
+        if (i == item.size()) throw plat::Failure("definition: bad number " + item);
+        for (; i < item.size(); ++i) {
+            if (item[i] < '0' || item[i] > '9' || value > 100000)
+                throw plat::Failure("definition: bad number " + item);
+            value = value * 10 + (item[i] - '0');
+        }
+        return negative ? -value : value;
+    }
+
+    std::string text() { return next(); }
+
+private:
+    void split(std::string_view line) {
+        std::string item;
+        bool quoted = false;
+        for (char c : line) {
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (c == ',' && !quoted) {
+                items_.push_back(trim(item));
+                item.clear();
+            } else {
+                item += c;
+            }
+        }
+        items_.push_back(trim(item));
+    }
+
+    static std::string trim(const std::string& s) {
+        size_t a = s.find_first_not_of(' ');
+        if (a == std::string::npos) return "";
+        size_t b = s.find_last_not_of(' ');
+        return s.substr(a, b - a + 1);
+    }
+
+    std::string next() {
+        if (pos_ >= items_.size()) throw plat::Failure("definition: out of data");
+        return items_[pos_++];
+    }
+
+    std::vector<std::string> items_;
+    size_t pos_ = 0;
+};
+
+void two_beeps() {
+    tk::console::bell();
+    tk::console::bell();
+}
+
+// The add/edit window with its labels, titled for adding or editing.
+void make_entry_window(const std::string& title) {
+    tk::MAKEWIND(2, title, 15, 2, 53, 9, 31, 12);
+    tk::PRINTW("Name:", 2, 2);
+    tk::PRINTW("Note:", 4, 2);
+    tk::PRINTW("Number:", 6, 2);
+    tk::PRINTW(" F1=Save  ESC=Abort ", 8, 100);
+}
+
+void run_entry_screen() {
+    int field = 1;
+    int retfield = 0;
+    tk::MULTINPT(2, field, "V", retfield, KY, INPT_S);
+}
+
+// ESC, or a screen left without a name: nothing is saved.
+bool abandoned() { return KY == 27 || INPT_S[1].empty(); }
+
+Step ADD() {
+    if (ENTRY >= MAXENTRY) {
+        two_beeps();
+        tk::console::print_at(25, 1, 31, std::string(80, ' '));
+        tk::console::print_at(25, 2, 31,
+                              "There is only enough room for" + tk::console::number(MAXENTRY) +
+                                  "entries.   Press a key to continue.");
+        tk::console::wait_key();
+        CLRLR();
+        return Step::SCROLL;
+    }
+    tk::DELWIND(2);
+    CLRL();
+    CLRLR();
+    make_entry_window("@ Add to The Telvix's list ");
+    SETUP_MULTI();
+    INPT_S[1] = INPT_S[2] = INPT_S[3] = "";
+    run_entry_screen();
+    if (abandoned()) {
+        KY = 1;
+        return Step::INIT;
+    }
+    set_trap(Trap::BADPGM);
+    ++ENTRY;
+    NME[ENTRY] = INPT_S[1];
+    DESC[ENTRY] = INPT_S[2];
+    PHONE[ENTRY] = INPT_S[3];
+    SORT();
+    return Step::INIT;
+}
+
+Step EDIT() {
+    tk::DELWIND(2);
+    CLRL();
+    CLRLR();
+    make_entry_window("@ Edit an entry ");
+    SETUP_MULTI();
+    // The main list hands over an entry of the table; anything else is
+    // left alone.
+    if (CHOICE < 1 || CHOICE > ENTRY) {
+        KY = 1;
+        return Step::INIT;
+    }
+    INPT_S[1] = NME[CHOICE];
+    INPT_S[2] = DESC[CHOICE];
+    INPT_S[3] = PHONE[CHOICE];
+    run_entry_screen();
+    if (abandoned()) {
+        KY = 1;
+        return Step::INIT;
+    }
+    set_trap(Trap::BADPGM);
+    NME[CHOICE] = INPT_S[1];
+    DESC[CHOICE] = INPT_S[2];
+    PHONE[CHOICE] = INPT_S[3];
+    SORT();
+    return Step::INIT;
+}
+
+Step DEL() {
+    CLRL();
+    CLRLR();
+    return Step::DEL_1;
+}
+
+Step DEL_1() {
+    tk::DELWIND(2);
+    tk::MAKEWIND(2, "", 9, 2, 40, 14, 79, 101);
+    tk::INFOLINE(25, 1, 80, 31);
+    tk::console::print_at(10, 11, 78, "F10=delete    ESC=Quit", true);
+    tk::console::print_at(22, 12, 78, " Total entries: " + tk::console::number(ENTRY), true);
+
+    if (ENTRY <= 1) {
+        two_beeps();
+        tk::PRINTW("You must keep at least one", 3, 100);
+        tk::PRINTW("entry in the list at all times.", 5, 100);
+        tk::PRINTW("Press a key to continue.", 7, 100);
+        tk::console::wait_key();
+        return Step::BACK;
+    }
+
+    RTRN = 1;
+    KY = 1;
+    tk::SETSCRL(1, 0, 0);
+    tk::B4SCRL("E0", "");
+    std::string options;
+    tk::SCRLWIND(NME, DESC, "", ENTRY, options, KY, LI, FC, RTRN, 0);
+    tk::SETSCRL(0, 0, 0);
+    if (RTRN == 27) return Step::BACK;
+    if (KY < 1 || KY > ENTRY) return Step::DEL_1;
+
+    // F10: the highlighted entry goes at once. The list file is replaced
+    // whole, so a failure leaves the old list on disk.
+    set_trap(Trap::BADPGM);
+    close_all();
+    std::vector<int> kept;
+    kept.reserve(static_cast<size_t>(ENTRY));
+    for (int i = 1; i <= ENTRY; ++i)
+        if (i != KY) kept.push_back(i);
+    plat::FilePort& files = *plat::platform().files;
+    files.replace("telvix.dat", list_file_text(kept));
+    read_back_entries(files.read_all("telvix.dat"));
+    return Step::DEL_2;
+}
+
+Step DEL_2() { return Step::DEL_1; }
+
+}  // namespace
+
+void SETUP_MULTI() {
+    set_trap(Trap::NOMEMORY);
+    DefinitionReader reader;
+    for (int k = 1, field = 1;; k += 6, ++field) {
+        if (k + 5 >= static_cast<int>(INPT.size()) || field >= static_cast<int>(INPT_S.size()))
+            throw plat::Failure("definition: too many fields");
+        INPT[k] = reader.number();
+        if (INPT[k] == 9999) break;
+        for (int j = 1; j <= 5; ++j) INPT[k + j] = reader.number();
+        INPT_S[field] = reader.text();
+    }
+    tk::SETINPT(2, 80, "E1", INPT, INPT_S, 0);
+    std::fill(INPT.begin(), INPT.end(), 0);
+    std::fill(INPT_S.begin(), INPT_S.end(), std::string());
+}
+
+void read_back_entries(std::string_view data) {
+    LineReader in(data);
+    ENTRY = 1;
+    MAXENTRY = 300;
+    while (!in.at_end()) {
+        NME[ENTRY] = in.next();
+        DESC[ENTRY] = in.next();
+        PHONE[ENTRY] = in.next();
+        ++ENTRY;
+        if (ENTRY > MAXENTRY) {
+            ENTRY = MAXENTRY;
+            return;
+        }
+    }
+    --ENTRY;
+}
+
+void register_entry_steps() {
+    register_step(Step::ADD, ADD);
+    register_step(Step::EDIT, EDIT);
+    register_step(Step::DEL, DEL);
+    register_step(Step::DEL_1, DEL_1);
+    register_step(Step::DEL_2, DEL_2);
+}
+
+}  // namespace app

@@ -1,0 +1,118 @@
+#include "app/flow/sort.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "app/flow/engine.h"
+#include "app/flow/lines.h"
+#include "app/flow/state.h"
+#include "toolkit/toolkit.h"
+
+namespace app {
+
+namespace {
+
+constexpr int KEY_NAME_WIDTH = 99;
+
+// Capital letter of a small one in code page 437; other bytes unchanged.
+uint8_t fold(uint8_t c) {
+    if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
+    switch (c) {
+    case 0x87: return 0x80;   // c cedilla
+    case 0x81: return 0x9A;   // u diaeresis
+    case 0x82: return 0x90;   // e acute
+    case 0x84: return 0x8E;   // a diaeresis
+    case 0x86: return 0x8F;   // a ring
+    case 0x91: return 0x92;   // ae
+    case 0x94: return 0x99;   // o diaeresis
+    case 0xA4: return 0xA5;   // n tilde
+    default: return c;
+    }
+}
+
+int compare_folded(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t x = fold(static_cast<uint8_t>(a[i]));
+        uint8_t y = fold(static_cast<uint8_t>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return 0;
+}
+
+int compare_bytes(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t x = static_cast<uint8_t>(a[i]);
+        uint8_t y = static_cast<uint8_t>(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return 0;
+}
+
+}  // namespace
+
+std::string sort_key(const std::string& name, int index) {
+    std::string key = name.substr(0, KEY_NAME_WIDTH);
+    key.resize(KEY_NAME_WIDTH, ' ');
+    key += ' ';
+    key += std::to_string(index);
+    return key;
+}
+
+bool key_before(std::string_view a, std::string_view b) {
+    int c = compare_folded(a, b);
+    if (c != 0) return c < 0;
+    return compare_bytes(a, b) < 0;
+}
+
+std::vector<int> name_order() {
+    struct Keyed {
+        std::string key;
+        int index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(static_cast<size_t>(std::max(ENTRY, 0)));
+    for (int i = 1; i <= ENTRY; ++i) keyed.push_back({sort_key(NME[i], i), i});
+    // Key lines differ in their index, so the order is total.
+    std::sort(keyed.begin(), keyed.end(),
+              [](const Keyed& a, const Keyed& b) { return key_before(a.key, b.key); });
+    std::vector<int> order;
+    order.reserve(keyed.size());
+    for (const Keyed& k : keyed) order.push_back(k.index);
+    return order;
+}
+
+std::string list_file_text(const std::vector<int>& order) {
+    std::string out;
+    for (int i : order) {
+        add_line(out, NME[i]);
+        add_line(out, DESC[i]);
+        add_line(out, PHONE[i]);
+    }
+    return out;
+}
+
+void SORT() {
+    tk::NEWCOLOR(158);
+    tk::PRINTW(" Working.  Please wait... ", 8, 100);
+
+    set_trap(Trap::BADPGM);
+    close_all();
+
+    // From here to the end any failure is the disk-full problem screen.
+    set_trap(Trap::DISKFULL);
+    const std::string data = list_file_text(name_order());
+
+    plat::FilePort& files = *plat::platform().files;
+    // The list as it was saved the time before; none when there was none.
+    if (files.exists("telvix.dat")) files.replace("telvix.bak", files.read_all("telvix.dat"));
+    // A new file put in place whole: on any failure the old list stays.
+    files.replace("telvix.dat", data);
+
+    set_trap(Trap::BADPGM);
+}
+
+}  // namespace app
