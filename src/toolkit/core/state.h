@@ -74,6 +74,7 @@ struct State {
     int mouse_reset_done = 0;
     int mouse_present = 0;
     int mouse_event = 0;        // 1 when KEYMOUSE's last code came from the mouse
+    int button_held = 0;        // 1 when KEYMOUSE last returned a button still held down
 };
 
 State& S();

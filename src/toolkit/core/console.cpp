@@ -1,0 +1,94 @@
+// The plain console: writes straight into the screen cells from the cursor,
+// belongs to no window and never scrolls. Also the screen itself and the
+// toolkit's one way of waiting.
+#include "toolkit/core/internal.h"
+
+namespace tk {
+
+plat::CellBuffer& screen() {
+    static plat::CellBuffer cells;
+    return cells;
+}
+
+void idle(int timeout_ms) {
+    plat::Platform& p = plat::platform();
+    if (p.display) p.display->present(screen());
+    if (p.waiter) p.waiter->wait(timeout_ms);
+}
+
+namespace console {
+
+namespace {
+
+constexpr int COLS = plat::CellBuffer::COLS;
+int attribute = 7;
+
+void cursor_to(int index) {
+    if (index >= detail::CELLS) index = detail::CELLS - 1;
+    if (index < 0) index = 0;
+    screen().cursor_row = index / COLS + 1;
+    screen().cursor_col = index % COLS + 1;
+}
+
+}  // namespace
+
+void text_mode() {}   // the screen is always 80 x 25 text
+
+void color(int attr) { attribute = attr & 0xFF; }
+
+int current_color() { return attribute; }
+
+void cls() {
+    plat::CellBuffer& scr = screen();
+    for (plat::Cell& c : scr.cells) c = plat::Cell{' ', static_cast<uint8_t>(attribute)};
+    scr.cursor_row = 1;
+    scr.cursor_col = 1;
+}
+
+void locate(int row, int col) {
+    screen().cursor_row = row < 1 ? 1 : row > 25 ? 25 : row;
+    screen().cursor_col = col < 1 ? 1 : col > COLS ? COLS : col;
+}
+
+void print(const std::string& text, bool line_end) {
+    plat::CellBuffer& scr = screen();
+    int p = (scr.cursor_row - 1) * COLS + (scr.cursor_col - 1);
+    for (unsigned char ch : text) {
+        if (p >= detail::CELLS) break;   // the last row does not scroll
+        scr.cells[p++] = plat::Cell{ch, static_cast<uint8_t>(attribute)};
+    }
+    if (line_end) {
+        // A text that just filled its row already stands at the next one.
+        const bool filled = !text.empty() && p % COLS == 0;
+        int next = filled ? p : (p / COLS + 1) * COLS;
+        if (next >= detail::CELLS) next = (plat::CellBuffer::ROWS - 1) * COLS;
+        cursor_to(next);
+    } else {
+        cursor_to(p);
+    }
+}
+
+void print_at(int row, int col, int attr, const std::string& text, bool line_end) {
+    color(attr);
+    locate(row, col);
+    print(text, line_end);
+}
+
+std::string number(long n) { return detail::num_text(n) + " "; }
+
+void bell() {
+    if (plat::DisplayPort* d = plat::platform().display) d->bell();
+}
+
+int inkey() {
+    plat::InputPort* in = plat::platform().input;
+    return in ? in->take_key() : 0;
+}
+
+void wait_key() {
+    while (inkey() == 0) idle(50);
+}
+
+}  // namespace console
+
+}  // namespace tk
