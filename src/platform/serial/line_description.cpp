@@ -1,0 +1,54 @@
+#include "platform/serial/line_description.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "platform/ports.h"
+
+namespace plat::serial {
+
+namespace {
+
+constexpr std::array<int, 11> kSpeeds{75, 110, 150, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200};
+
+[[noreturn]] void refuse(const std::string& description, const char* why) {
+    throw Failure("serial line \"" + description + "\": " + why);
+}
+
+}  // namespace
+
+bool speed_supported(int speed) {
+    for (int s : kSpeeds)
+        if (s == speed) return true;
+    return false;
+}
+
+LineDescription parse_line_description(const std::string& d) {
+    // COM <digit> : <digits> ,E,7 -- nothing before, between or after.
+    const std::string head = "COM";
+    const std::string tail = ",E,7";
+    if (d.size() < head.size() + 3 + tail.size() || d.compare(0, head.size(), head) != 0 ||
+        d.compare(d.size() - tail.size(), tail.size(), tail) != 0)
+        refuse(d, "not of the form COMn:speed,E,7");
+    std::string port = d.substr(head.size(), 1);
+    if (d[head.size() + 1] != ':') refuse(d, "not of the form COMn:speed,E,7");
+    std::string speed = d.substr(head.size() + 2, d.size() - tail.size() - head.size() - 2);
+    if (port != "1" && port != "2") refuse(d, "only COM1 and COM2 exist");
+    // At most five digits: no overflow, and 19200 is the highest speed.
+    if (speed.empty() || speed.size() > 5) refuse(d, "speed not supported");
+    int value = 0;
+    for (char c : speed) {
+        if (c < '0' || c > '9') refuse(d, "speed not supported");
+        value = value * 10 + (c - '0');
+    }
+    if (!speed_supported(value)) refuse(d, "speed not supported");
+    return LineDescription{port[0] - '0', value};
+}
+
+std::string device_for_port(int port) {
+    const std::string var = "TELVIX_COM" + std::to_string(port);
+    if (const char* v = std::getenv(var.c_str()); v && *v) return v;
+    return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+}  // namespace plat::serial

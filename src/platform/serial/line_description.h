@@ -1,0 +1,27 @@
+// The program names its serial line by a short description, "COM1:2400,E,7":
+// port, speed, even parity, 7 data bits. This reads it and finds the device
+// behind the port.
+#pragma once
+
+#include <string>
+
+namespace plat::serial {
+
+struct LineDescription {
+    int port = 0;    // 1 or 2
+    int speed = 0;   // bits per second
+};
+
+// The speeds a line accepts: 75 to 19200.
+bool speed_supported(int speed);
+
+// Reads "COM" port ":" speed ",E,7". Throws Failure for anything else, for a
+// port other than 1 and 2, and for a speed the line does not accept.
+LineDescription parse_line_description(const std::string& description);
+
+// The device behind COM1 or COM2: the device named by the environment
+// variable TELVIX_COM1 or TELVIX_COM2 when it is set and not empty, else
+// /dev/ttyS0 or /dev/ttyS1.
+std::string device_for_port(int port);
+
+}  // namespace plat::serial

@@ -1,0 +1,294 @@
+#include "platform/serial/posix_serial.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/serial/line_description.h"
+
+namespace plat::serial {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point after_ms(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
+
+void nap(int ms) { ::poll(nullptr, 0, ms); }
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+speed_t speed_code(int speed) {
+    switch (speed) {
+        case 75: return B75;
+        case 110: return B110;
+        case 150: return B150;
+        case 300: return B300;
+        case 600: return B600;
+        case 1200: return B1200;
+        case 1800: return B1800;
+        case 2400: return B2400;
+        case 4800: return B4800;
+        case 9600: return B9600;
+        case 19200: return B19200;
+    }
+    throw Failure("speed not supported: " + std::to_string(speed));
+}
+
+// A pseudo-terminal and other devices without modem-control lines refuse the
+// ioctls with one of these.
+bool no_lines_error(int err) { return err == ENOTTY || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
+
+struct TerminalLines : ModemLines {
+    std::optional<int> get(int fd) override {
+        int bits = 0;
+        if (::ioctl(fd, TIOCMGET, &bits) == 0) return bits;
+        int err = errno;
+        if (no_lines_error(err)) return std::nullopt;
+        throw Failure("serial line: cannot read the modem lines: " + errno_text(err));
+    }
+    void raise(int fd, int bits) override { ::ioctl(fd, TIOCMBIS, &bits); }
+    void drop(int fd, int bits) override { ::ioctl(fd, TIOCMBIC, &bits); }
+};
+
+}  // namespace
+
+ModemLines& terminal_modem_lines() {
+    static TerminalLines lines;
+    return lines;
+}
+
+PosixSerial::PosixSerial(SerialTimings timings, ModemLines* lines)
+    : timings_(timings), lines_(lines ? lines : &terminal_modem_lines()) {
+    if (timings_.poll_step_ms < 1) timings_.poll_step_ms = 1;
+}
+
+PosixSerial::~PosixSerial() { close(); }
+
+void PosixSerial::open(const std::string& description) {
+    close();
+    LineDescription line = parse_line_description(description);
+    std::string device = device_for_port(line.port);
+    const std::string name = "COM" + std::to_string(line.port) + " (" + device + ")";
+
+    lock_.acquire(device);
+    int fd = -1;
+    // Before the device is ours nothing may touch its lines or its modes:
+    // they may be another program's.
+    auto give_up = [&](const std::string& why) {
+        if (fd >= 0) ::close(fd);
+        lock_.release();
+        throw Failure(name + ": " + why);
+    };
+
+    // O_NONBLOCK: neither the open nor any read or write may wait for the
+    // modem; the waits below are our own and bounded.
+    fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        fd = -1;
+        if (err == EBUSY) give_up("in use by another program");
+        give_up("cannot open: " + errno_text(err));
+    }
+    if (!::isatty(fd)) give_up("not a serial device");
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        if (err == EWOULDBLOCK) give_up("in use by another program");
+        if (err != ENOLCK && err != EINVAL) give_up("cannot lock: " + errno_text(err));
+    }
+    // Further opens of the terminal fail with EBUSY (except for root).
+    ::ioctl(fd, TIOCEXCL);
+
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) give_up("cannot read the line settings: " + errno_text(errno));
+    ::cfmakeraw(&t);
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP);
+    t.c_iflag |= IGNBRK;
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARODD | CRTSCTS);
+    t.c_cflag |= CS7 | PARENB | CREAD | CLOCAL | HUPCL;
+    // With at least one byte asked for, a read that finds nothing gives
+    // EAGAIN and a read of 0 bytes means the line has hung up.
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    speed_t code = speed_code(line.speed);
+    ::cfsetispeed(&t, code);
+    ::cfsetospeed(&t, code);
+    // A pseudo-terminal keeps 8 bits without parity whatever is asked: that is
+    // no failure, so the settings are not read back.
+    if (::tcsetattr(fd, TCSANOW, &t) != 0) give_up("cannot set the line: " + errno_text(errno));
+    ::tcflush(fd, TCIOFLUSH);
+
+    fd_ = fd;
+    speed_ = line.speed;
+    device_ = device;
+    hung_up_ = false;
+    has_lines_ = true;
+    rx_.clear();
+
+    try {
+        lines_->raise(fd_, TIOCM_DTR | TIOCM_RTS);
+        auto deadline = after_ms(timings_.dsr_wait_ms);
+        while (!lines_up(TIOCM_DSR)) {
+            if (Clock::now() >= deadline) throw Failure(name + ": the modem does not answer (no DSR)");
+            nap(timings_.poll_step_ms);
+        }
+    } catch (...) {
+        fd_ = -1;
+        device_.clear();
+        try {
+            lines_->drop(fd, TIOCM_DTR | TIOCM_RTS);
+        } catch (...) {
+        }
+        ::ioctl(fd, TIOCNXCL);
+        ::close(fd);
+        lock_.release();
+        throw;
+    }
+}
+
+bool PosixSerial::lines_up(int wanted) {
+    if (!has_lines_) return true;
+    std::optional<int> bits = lines_->get(fd_);
+    if (!bits) {
+        has_lines_ = false;
+        return true;
+    }
+    return (*bits & wanted) == wanted;
+}
+
+void PosixSerial::hang_up(const char* how) {
+    hung_up_ = true;
+    rx_.clear();
+    throw Failure("serial line " + device_ + ": " + how);
+}
+
+void PosixSerial::fill_queue() {
+    if (fd_ < 0) throw Failure("serial line is not open");
+    if (hung_up_) throw Failure("serial line " + device_ + ": the line has hung up");
+    char buf[kQueueSize];
+    while (rx_.size() < kQueueSize) {
+        ssize_t n = ::read(fd_, buf, kQueueSize - rx_.size());
+        if (n > 0) {
+            rx_.append(buf, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0) hang_up("the line has hung up");
+        int err = errno;
+        if (err == EINTR) continue;
+        if (err == EAGAIN || err == EWOULDBLOCK) break;
+        if (err == EIO) hang_up("the line has hung up");
+        throw Failure("serial line " + device_ + ": cannot read: " + errno_text(err));
+    }
+    if (rx_.empty()) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            hang_up("the line has hung up");
+    }
+}
+
+int PosixSerial::available() {
+    fill_queue();
+    return static_cast<int>(rx_.size());
+}
+
+std::string PosixSerial::read(int count) {
+    fill_queue();
+    if (count <= 0) return {};
+    size_t n = std::min(rx_.size(), static_cast<size_t>(count));
+    std::string out = rx_.substr(0, n);
+    rx_.erase(0, n);
+    return out;
+}
+
+void PosixSerial::write(std::string_view bytes) {
+    if (fd_ < 0) throw Failure("serial line is not open");
+    if (hung_up_) throw Failure("serial line " + device_ + ": the line has hung up");
+    // Time for a full output queue to go out at this speed (10 bits a byte),
+    // on top of the byte's own wait.
+    const int queue_ms = static_cast<int>(kQueueSize * 10 * 1000 / static_cast<size_t>(speed_));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        auto line_deadline = after_ms(timings_.send_wait_ms);
+        while (!lines_up(TIOCM_CTS | TIOCM_DSR)) {
+            if (Clock::now() >= line_deadline)
+                throw Failure("serial line " + device_ + ": the modem does not take data (CTS or DSR low)");
+            nap(timings_.poll_step_ms);
+        }
+        // With modem-control lines every byte waits for them on its own;
+        // without them, all that fits goes at once.
+        size_t chunk = has_lines_ ? 1 : bytes.size() - done;
+        int queued = 0;
+        if (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued >= 0) {
+            size_t room = queued >= static_cast<int>(kQueueSize) ? 0 : kQueueSize - static_cast<size_t>(queued);
+            chunk = std::min(chunk, std::max<size_t>(room, 1));
+            if (room == 0) chunk = 0;
+        }
+        ssize_t n = chunk == 0 ? -1 : ::write(fd_, bytes.data() + done, chunk);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        int err = chunk == 0 ? EAGAIN : errno;
+        if (n == 0 || err == EINTR) continue;
+        if (err == EIO) hang_up("the line has hung up");
+        if (err != EAGAIN && err != EWOULDBLOCK)
+            throw Failure("serial line " + device_ + ": cannot send: " + errno_text(err));
+        // The queue is full: wait for room, but not for ever.
+        auto room_deadline = after_ms(timings_.send_wait_ms + queue_ms);
+        for (;;) {
+            pollfd p{fd_, POLLOUT, 0};
+            int r = ::poll(&p, 1, timings_.poll_step_ms);
+            if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) hang_up("the line has hung up");
+            int q = 0;
+            bool roomy = ::ioctl(fd_, TIOCOUTQ, &q) != 0 || q < static_cast<int>(kQueueSize);
+            if (r > 0 && (p.revents & POLLOUT) && roomy) break;
+            if (Clock::now() >= room_deadline)
+                throw Failure("serial line " + device_ + ": the output does not go out");
+        }
+    }
+}
+
+void PosixSerial::drain() noexcept {
+    if (hung_up_) return;
+    auto deadline = after_ms(timings_.drain_wait_ms);
+    for (;;) {
+        int q = 0;
+        if (::ioctl(fd_, TIOCOUTQ, &q) != 0) break;
+        if (q <= 0) {
+            // Only the byte in the transmitter is left; that takes no time.
+            ::tcdrain(fd_);
+            return;
+        }
+        if (Clock::now() >= deadline) break;
+        nap(timings_.poll_step_ms);
+    }
+    ::tcflush(fd_, TCOFLUSH);
+}
+
+void PosixSerial::close() {
+    if (fd_ < 0) return;
+    drain();
+    try {
+        lines_->drop(fd_, TIOCM_DTR | TIOCM_RTS);
+    } catch (...) {
+        // Closing goes on whatever the lines say.
+    }
+    ::ioctl(fd_, TIOCNXCL);
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
+    hung_up_ = false;
+    has_lines_ = true;
+    rx_.clear();
+    device_.clear();
+    lock_.release();
+}
+
+}  // namespace plat::serial

@@ -1,0 +1,174 @@
+#include "platform/serial/uucp_lock.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/ports.h"
+
+namespace plat::serial {
+
+namespace {
+
+// Lock files this process holds. A lock file naming this process that is not
+// in here is a leftover of an earlier process that had the same id (process
+// ids come round again, in containers very soon) and counts as stale.
+std::mutex held_mutex;
+std::set<std::string> held;
+
+bool writable_dir(const std::string& dir) {
+    struct stat st {};
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string content_for(pid_t pid) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%10ld\n", static_cast<long>(pid));
+    return buf;
+}
+
+bool write_all(int fd, const std::string& s) {
+    size_t done = 0;
+    while (done < s.size()) {
+        ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The process id a lock file names: the ten-character text form, or the old
+// binary form of four bytes. 0 when it names none.
+long holder_of(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errno == ENOENT ? -1 : 0;
+    char buf[64];
+    ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    buf[n] = '\0';
+    char* end = nullptr;
+    long pid = std::strtol(buf, &end, 10);
+    if (end != buf && pid > 0 && pid < INT_MAX) return pid;
+    if (n == 4) {
+        int32_t bin = 0;
+        std::memcpy(&bin, buf, 4);
+        if (bin > 0) return bin;
+    }
+    return 0;
+}
+
+bool process_alive(long pid) {
+    if (pid == static_cast<long>(::getpid())) return false;   // decided by the caller
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Writes the lock file in one step: a private file is filled first and then
+// linked under the lock's name, so nobody ever sees it half written.
+// Returns 0, or the errno of the failure (EEXIST when the lock exists).
+int create_lock(const std::string& dir, const std::string& path, const std::string& content) {
+    std::string tmp = dir + "/LTMP." + std::to_string(::getpid());
+    ::unlink(tmp.c_str());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd >= 0) {
+        bool ok = write_all(fd, content);
+        ::fchmod(fd, 0644);   // readable by all, whatever the umask
+        ::close(fd);
+        if (!ok) {
+            ::unlink(tmp.c_str());
+            return EIO;
+        }
+        int rc = ::link(tmp.c_str(), path.c_str());
+        int err = rc == 0 ? 0 : errno;
+        ::unlink(tmp.c_str());
+        if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP) return err;
+        // A file system without hard links: create the lock directly.
+    }
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return errno;
+    bool ok = write_all(fd, content);
+    ::fchmod(fd, 0644);
+    ::close(fd);
+    if (!ok) {
+        ::unlink(path.c_str());
+        return EIO;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string lock_directory() {
+    if (const char* v = std::getenv("TELVIX_LOCKDIR"); v && *v) return writable_dir(v) ? v : "";
+    for (const char* d : {"/var/lock", "/run/lock"})
+        if (writable_dir(d)) return d;
+    return "";
+}
+
+std::string lock_file_name(const std::string& device_path) {
+    std::string name;
+    if (device_path.rfind("/dev/", 0) == 0 && device_path.size() > 5) {
+        name = device_path.substr(5);
+        for (char& c : name)
+            if (c == '/') c = '_';
+    } else {
+        size_t slash = device_path.find_last_of('/');
+        name = slash == std::string::npos ? device_path : device_path.substr(slash + 1);
+    }
+    return "LCK.." + name;
+}
+
+void UucpLock::acquire(const std::string& device_path) {
+    release();
+    std::string dir = lock_directory();
+    if (dir.empty()) return;
+    std::string device = device_path;
+    if (char* real = ::realpath(device_path.c_str(), nullptr)) {
+        device = real;
+        std::free(real);
+    }
+    std::string path = dir + "/" + lock_file_name(device);
+    std::string content = content_for(::getpid());
+
+    std::lock_guard<std::mutex> guard(held_mutex);
+    if (held.count(path)) throw Failure(device_path + " is in use by this program");
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        int err = create_lock(dir, path, content);
+        if (err == 0) {
+            held.insert(path);
+            path_ = path;
+            return;
+        }
+        if (err != EEXIST)
+            throw Failure("cannot create the lock file " + path + ": " + std::strerror(err));
+        long pid = holder_of(path);
+        if (pid == -1) continue;   // it went away meanwhile
+        if (pid > 0 && process_alive(pid))
+            throw Failure(device_path + " is in use by another program (process " + std::to_string(pid) +
+                          ", lock file " + path + ")");
+        // Stale: its process has gone, or it names none. Take it over.
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            throw Failure("cannot remove the stale lock file " + path + ": " + std::strerror(errno));
+    }
+    throw Failure("cannot take the lock file " + path);
+}
+
+void UucpLock::release() noexcept {
+    if (path_.empty()) return;
+    // Leave a lock file alone that someone else has taken over meanwhile.
+    if (holder_of(path_) == static_cast<long>(::getpid())) ::unlink(path_.c_str());
+    std::lock_guard<std::mutex> guard(held_mutex);
+    held.erase(path_);
+    path_.clear();
+}
+
+}  // namespace plat::serial

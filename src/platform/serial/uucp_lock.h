@@ -1,0 +1,43 @@
+// The UUCP lock file that serial programs on Linux leave in the lock
+// directory while they use a device: "LCK..ttyS0" holding the owner's process
+// id as ten characters, right-aligned, and a newline.
+#pragma once
+
+#include <string>
+
+namespace plat::serial {
+
+// The directory for lock files: TELVIX_LOCKDIR when it is set, else /var/lock,
+// else /run/lock; the first of them that is a directory this process may
+// write. Empty when there is none (the device is then used without a lock
+// file; the lock on the device itself still keeps other programs out).
+std::string lock_directory();
+
+// "LCK.." and the device's name: its path below /dev with every "/" turned
+// into "_" (ttyS0, ttyACM0, pts_3), or the base name for a device elsewhere.
+std::string lock_file_name(const std::string& device_path);
+
+class UucpLock {
+public:
+    UucpLock() = default;
+    ~UucpLock() { release(); }
+    UucpLock(const UucpLock&) = delete;
+    UucpLock& operator=(const UucpLock&) = delete;
+
+    // Takes the lock for device_path (symbolic links resolved first, so that
+    // every name of one device shares one lock). A lock file whose process
+    // has gone is taken over; one held by a live process, this one included,
+    // throws Failure. Without a usable lock directory nothing is done.
+    void acquire(const std::string& device_path);
+
+    // Removes the lock file if it is still this process's. Harmless when
+    // nothing is held.
+    void release() noexcept;
+
+    const std::string& path() const { return path_; }   // empty when none held
+
+private:
+    std::string path_;
+};
+
+}  // namespace plat::serial
