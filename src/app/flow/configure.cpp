@@ -1,0 +1,107 @@
+// The configuration screen: port, speed, dialing method and viewer, asked one
+// after the other and written to telvix.cnf (port, speed, viewer, method).
+#include <string>
+
+#include "app/flow/engine.h"
+#include "app/flow/lines.h"
+#include "app/flow/state.h"
+#include "app/flow/steps.h"
+#include "toolkit/toolkit.h"
+
+namespace app {
+
+namespace {
+
+const char* const SETTINGS_FILE = "telvix.cnf";
+
+// One question's field: edited in place, the input window released without
+// repainting so the answer stays in its field.
+void ask(int row, int col, int width, std::string allowed, std::string& value) {
+    tk::INPTWIND("", "U", row, col, width, 112, allowed, value, RTRN, 0);
+    tk::RSTRINPT(0);
+}
+
+// A value put in by the program shows in the field's place.
+void show_in_field(const std::string& value, int row, int col) {
+    tk::NEWCOLOR(112);
+    tk::PRINTW(value, row, col);
+    tk::NEWCOLOR(31);
+}
+
+bool accepted_speed(long baud) {
+    return baud == 300 || baud == 1200 || baud == 2400 || baud == 9600;
+}
+
+}  // namespace
+
+Step CONFIGURE() {
+    set_trap(Trap::CNFERROR);
+    for (int r = 9; r <= 25; ++r) fill_row(r, 1, 80);
+    tk::DELWIND(1);
+    tk::MAKEWIND(1, "@Configure The Telvix", 9, 100, 46, 14, 31, 112);
+    tk::PRINTW("What COM port does your modem use?", 2, 5);
+    if (PORT_S.empty()) PORT_S = "1";
+    ask(13, 58, 1, "12", PORT_S);
+    const long port = text_value(PORT_S);
+    PORT = (port < 0 || port > 9) ? -1 : static_cast<int>(port);   // out of range either way
+    if (PORT == 0) {
+        PORT = 1;
+        PORT_S = "1";
+        show_in_field(PORT_S, 2, 40);
+    }
+    if (PORT < 1 || PORT > 2) {
+        tk::console::bell();
+        return Step::CONFIGURE;
+    }
+    return Step::CONFIGURE_1;
+}
+
+Step CONFIGURE_1() {
+    tk::PRINTW("What baud rate do you want to use?", 4, 3);
+    if (BAUD_S.empty()) BAUD_S = "300";
+    ask(15, 56, 5, "0123469", BAUD_S);
+    // Any value outside the four speeds, however large, is refused the same
+    // way: two beeps and the question again with the rejected text.
+    const long baud = text_value(BAUD_S);
+    if (!accepted_speed(baud)) {
+        tk::console::bell();
+        tk::console::bell();
+        return Step::CONFIGURE_1;
+    }
+    BAUD = static_cast<int>(baud);
+    return Step::CONFIGURE_2;
+}
+
+Step CONFIGURE_2() {
+    tk::PRINTW("Do you prefer Pulse or Tone dialing?", 6, 4);
+    if (TONE.empty()) TONE = "T";
+    ask(17, 59, 1, "PT", TONE);
+    if (TONE.empty()) {
+        TONE = "P";
+        show_in_field(TONE, 6, 41);
+    }
+
+    tk::PRINTW("What is the name of the file viewer you", 8, 100);
+    tk::PRINTW("normally use?", 9, 12);
+    if (VIEWER.empty()) VIEWER = "TYPE";
+    ask(20, 44, 8, "", VIEWER);
+    if (VIEWER.empty()) {
+        VIEWER = "TYPE";
+        show_in_field(VIEWER, 9, 26);
+    }
+
+    close_all();
+    set_trap(Trap::BADPGM);
+    std::string cnf;
+    add_line(cnf, PORT_S);
+    add_line(cnf, BAUD_S);
+    add_line(cnf, VIEWER);
+    add_line(cnf, TONE);
+    plat::platform().files->replace(SETTINGS_FILE, cnf);
+
+    for (int r = 9; r <= 25; ++r) fill_row(r, 1, 80);
+    KY = 1;
+    return Step::BEGIN;
+}
+
+}  // namespace app

@@ -1,0 +1,95 @@
+// The main screen: the version window, the list window with the pick list over
+// the names (the note of the highlighted entry on the info line), the options
+// menu on F1, and the exit on ESC.
+#include <string>
+
+#include "app/flow/engine.h"
+#include "app/flow/state.h"
+#include "app/flow/steps.h"
+#include "toolkit/toolkit.h"
+
+namespace app {
+
+namespace {
+
+const char* const MENU_ITEMS[6] = {
+    "Manually dial a number",
+    "Add to The Telvix's list",
+    "Edit an entry",
+    "Delete an entry",
+    "Configure The Telvix",
+    "View The Telvix's log",
+};
+
+const Step MENU_STEPS[6] = {
+    Step::MANUAL, Step::ADD, Step::EDIT, Step::DEL, Step::CONFIGURE, Step::VIEWLOG,
+};
+
+Step options_menu() {
+    fill_row(25, 1, 80);
+    tk::RSTRINFO(1);
+    tk::DELWIND(3);
+    tk::MAKEWIND(3, "@\xCD\xB5 ENTER=pick  ESC=back \xC6", 17, 49, 29, 8, 31, 2);
+    for (int i = 0; i < 6; ++i) TINPT[static_cast<size_t>(i + 1)] = MENU_ITEMS[i];
+    X = 6;
+    RTRN = 1;
+    KY = 1;
+    tk::SETSCRL(1, 0, 0);
+    std::string options;
+    tk::SCRLWIND(TINPT, TINPT, "", X, options, KY, LI, FC, RTRN, 0);
+    tk::SETSCRL(0, 0, 0);
+    if (RTRN == 27 || KY < 1 || KY > 6) return Step::BACK;
+    return MENU_STEPS[KY - 1];
+}
+
+}  // namespace
+
+Step MENU() {
+    tk::DELWIND(1);
+    tk::MAKEWIND(1, "", 9, 49, 29, 6, 78, 10);
+    tk::NEWCOLOR(79);
+    tk::PRINTW("Version 2.1", 1, 100);
+    return Step::MENU_1;
+}
+
+Step MENU_1() {
+    TRY = 1;
+    set_trap(Trap::MENUERR);
+    return Step::SCROLL;
+}
+
+Step SCROLL() {
+    tk::DELWIND(2);
+    tk::MAKEWIND(2, "@ENTER=dial  F1=options  ESC=done", 9, 2, 40, 14, 31, 112);
+    tk::INFOLINE(25, 1, 80, 31);
+    tk::PRINTW(" Total entries: " + std::to_string(ENTRY) + " ", 11, 100);
+    RTRN = 1;
+    KY = 1;
+    tk::SETSCRL(1, 0, 0);
+    tk::B4SCRL("ER1", "");
+    std::string options;
+    tk::SCRLWIND(NME, DESC, "", ENTRY, options, KY, LI, FC, RTRN, 0);
+    CHOICE = KY;
+    tk::SETSCRL(0, 0, 0);
+    if (RTRN == 13) return Step::DIALNUM;
+    if (RTRN == 27) return Step::DOS;
+    return options_menu();
+}
+
+Step BACK() {
+    CLRLR();
+    return Step::SCROLL;
+}
+
+Step DOS() {
+    tk::DELWIND(1);
+    tk::console::color(31);
+    tk::console::cls();
+    tk::console::locate(1, 1);
+    close_all();
+    tk::idle(0);   // the last screen reaches the display before it is handed back
+    set_exit_status(0);
+    return Step::END;
+}
+
+}  // namespace app

@@ -1,0 +1,82 @@
+// Loading the phone list into the entry table, or the default entry when
+// there is none.
+#include "app/flow/phonelist.h"
+
+#include <optional>
+
+#include "app/flow/engine.h"
+#include "app/flow/lines.h"
+#include "app/flow/state.h"
+#include "app/flow/steps.h"
+
+namespace app {
+
+namespace {
+
+// The file read by BEGIN, taken line by line by START.1.
+std::optional<LineReader> g_list;
+
+std::string padded(std::string text, size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+}  // namespace
+
+std::string default_name() { return padded("Example entry - F1 to edit it", 36); }
+std::string default_note() { return padded("ENTER dials; F1 adds, edits or deletes", 44); }
+std::string default_number() { return "555-0100"; }
+
+Step BEGIN() {
+    set_trap(Trap::BEGIN_1);
+    close_all();
+    g_list.reset();
+    g_list.emplace(plat::platform().files->read_all(PHONE_LIST_FILE));
+    return Step::START_1;
+}
+
+Step BEGIN_1() { return Step::START; }
+
+Step START() {
+    NME[1] = default_name();
+    DESC[1] = default_note();
+    PHONE[1] = default_number();
+    ENTRY = 1;
+    set_trap(Trap::BADPGM);
+    return Step::START_2;
+}
+
+Step START_1() {
+    set_trap(Trap::BADPGM);
+    // An empty file holds no entry; the list screens need at least one, so
+    // it is treated like a missing file.
+    if (!g_list || g_list->at_end()) return Step::START;
+    ENTRY = 1;
+    MAXENTRY = 300;
+    for (;;) {
+        if (g_list->at_end()) {
+            set_trap(Trap::MENUERR);
+            ENTRY -= 1;
+            return Step::START_2;
+        }
+        NME[ENTRY] = g_list->next();
+        DESC[ENTRY] = g_list->next();
+        PHONE[ENTRY] = g_list->next();
+        ENTRY += 1;
+        // From the second entry on, a file that ends inside an entry is the
+        // not-enough-memory screen.
+        set_trap(Trap::NOMEMORY);
+        if (ENTRY > MAXENTRY) {
+            ENTRY = MAXENTRY;
+            return Step::START_2;
+        }
+    }
+}
+
+Step START_2() {
+    g_list.reset();
+    close_all();
+    return Step::MENU;
+}
+
+}  // namespace app

@@ -1,0 +1,88 @@
+// Program start, the start-up sequence INIT (title image and settings file)
+// and the trap step that sends a missing or short settings file to the
+// configuration screen.
+#include <climits>
+#include <string>
+
+#include "app/flow/engine.h"
+#include "app/flow/lines.h"
+#include "app/flow/state.h"
+#include "app/flow/steps.h"
+#include "app/flow/titleimage.h"
+#include "toolkit/toolkit.h"
+
+namespace app {
+
+namespace {
+
+const char* const TITLE_FILE = "TELVIX21.BSV";
+const char* const SETTINGS_FILE = "telvix.cnf";
+
+void mouse_and_key() {
+    KY = 1;
+    tk::MOUSEON(1);
+    tk::MBUTTONS(13, 27);
+}
+
+}  // namespace
+
+long text_value(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (v > (LONG_MAX - 9) / 10) {   // far beyond any setting: stay large
+            v = LONG_MAX / 10;
+            continue;
+        }
+        v = v * 10 + (text[i] - '0');
+    }
+    return negative ? -v : v;
+}
+
+Step PROGRAM_START() {
+    tk::SETWIND(1, 0, 8);
+    tk::INPTINIT(1, 1, "ER");
+    set_trap(Trap::NOMEMORY);
+    mouse_and_key();
+    tk::console::text_mode();
+    tk::console::color(15);
+    tk::console::cls();
+    BUFF.assign(200, ' ');
+    set_trap(Trap::BADPGM);
+    return Step::INIT;
+}
+
+Step INIT() {
+    mouse_and_key();
+    tk::console::text_mode();
+    tk::console::color(31);
+    tk::console::cls();
+    BUFF.assign(200, ' ');
+
+    set_trap(Trap::BADPGM);
+    title::paint(plat::platform().files->read_all(TITLE_FILE), tk::screen());
+    tk::console::print_at(7, 77, 7, "(TM)", true);
+
+    // A missing settings file, or one that ends early, leaves what was read
+    // so far in place and goes on to the configuration screen.
+    set_trap(Trap::CNFERROR);
+    close_all();
+    LineReader cnf(plat::platform().files->read_all(SETTINGS_FILE));
+    PORT_S = cnf.next();
+    const long port = text_value(PORT_S);
+    PORT = port > INT_MAX ? INT_MAX : port < INT_MIN ? INT_MIN : static_cast<int>(port);
+    BAUD_S = cnf.next();
+    VIEWER = cnf.next();
+    TONE = cnf.next();
+    return Step::BEGIN;
+}
+
+Step CNFERROR() { return Step::CONFIGURE; }
+
+}  // namespace app

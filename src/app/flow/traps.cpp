@@ -1,0 +1,75 @@
+// The trap steps and the three problem screens: a red box in the middle of a
+// cleared screen, after which the program restarts (disk full) or ends.
+#include <string>
+#include <vector>
+
+#include "app/flow/engine.h"
+#include "app/flow/steps.h"
+#include "toolkit/toolkit.h"
+
+namespace app {
+
+namespace {
+
+void problem_screen(int rows, const std::vector<std::string>& lines) {
+    tk::console::color(15);
+    tk::console::cls();
+    tk::DELWIND(1);
+    tk::MAKEWIND(1, "@ The Telvix ", 100, 100, 49, rows, 79, 12);
+    int row = 2;
+    for (const std::string& line : lines) tk::PRINTW(line, row++, 100);
+    close_all();
+    tk::console::locate(22, 1);
+}
+
+// The box stays on the screen when the program ends: it is shown now, and the
+// display is handed back keeping its text.
+Step end_with(int status) {
+    tk::idle(0);
+    set_exit_status(status);
+    return Step::END;
+}
+
+}  // namespace
+
+Step MENUERR() { return Step::MENU; }
+Step RESTART() { return Step::INIT; }
+Step DISKFULL() { return Step::DISKFULL_1; }
+Step BADPGM() { return Step::BADPGM_1; }
+Step NOMEMORY() { return Step::NOMEMORY_1; }
+
+Step DISKFULL_1() {
+    problem_screen(8, {
+        "PROBLEM!  Your disk is full.  This",
+        "operation cannot be completed at",
+        "this time.  Please correct the",
+        "problem and try again.  Press a key.",
+    });
+    tk::console::wait_key();
+    set_trap(Trap::BADPGM);
+    return Step::INIT;
+}
+
+Step BADPGM_1() {
+    problem_screen(9, {
+        "PROBLEM!  You are either in the wrong",
+        "directory, something is wrong with your",
+        "disk drive, or some of the files that are",
+        "needed by The Telvix are missing.  Please",
+        "correct the problem and try again.",
+    });
+    return end_with(EXIT_BADPGM);
+}
+
+Step NOMEMORY_1() {
+    problem_screen(9, {
+        "PROBLEM!  The Telvix requires more free",
+        "memory than is currently available on this",
+        "computer.  You may need to remove some of the",
+        "programs in memory.  Please correct the",
+        "problem and try again.",
+    });
+    return end_with(EXIT_NOMEMORY);
+}
+
+}  // namespace app
