@@ -1,0 +1,120 @@
+// The input fields' own state and internal routines: the one field being
+// edited (single-field input and the input screens fill the same set), the
+// run state of an input screen, the ten screen tables, the input window's
+// remembered geometry and the saved cursor. Shared by the files of tk_input
+// only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "toolkit/core/state.h"
+
+namespace tk::input {
+
+enum FieldType { TYPE_TEXT = 0, TYPE_NUMBER = 1, TYPE_DATE = 2, TYPE_BAD_WIDTH = 3, TYPE_BAD_CODE = 4 };
+
+constexpr int MODE_INSERT = 6;      // the cursor's first scan line on a colour screen
+constexpr int MODE_OVERWRITE = 1;
+
+// The field being edited.
+struct FieldState {
+    int row = 0, col = 0;       // 1-based position of the first cell
+    int width = 0;
+    int attr = 0;
+    int bright = 0;             // 8 when a bright field was asked for
+    int type = TYPE_TEXT;
+    int decimals = 0;
+    int zerofill = 0;
+    int casemode = 0;           // 1 upper, -1 lower, 0 as typed
+    int length = 0;             // characters of text in the field
+    int cursor = 0;             // 0..width
+    int mode = MODE_INSERT;
+    int first_key = 0;
+    int view_only = 0;
+    int auto_advance = 0;       // 0 off, 1 armed, 2 has fired
+    int screen_mode = 0;        // 1 while an input screen runs
+    int exit_set = 0;
+    int exit_filter = 0;
+    int key_code = 0;
+    int offset = 0;             // cell index of the first cell in the screen
+};
+
+// The run state of an input screen.
+struct RunState {
+    int field_count = 0;
+    int current = 0;
+    int ret_field = 0;
+    int direction = 1;          // 1 forward, 0 backward
+    int ret_state = 0;          // 0 on a change, 1 when left, 2 SPACE in a view-only field
+    int restrict_pos = 0;
+    int letter = 0;
+    int remembered_attr = 0;
+    bool has_remembered = false;
+    std::string before;         // the current field's value before its edit
+};
+
+// One input screen as SETINPT leaves it.
+struct ScreenTable {
+    std::string fields;         // 7-byte field records
+    std::string restricts;      // length byte + text, one after another
+    int exit_set = 0;
+    int width = 0;
+    int highlight = 0;
+};
+
+// Field record layout.
+constexpr int REC_SIZE = 7;
+constexpr int FLAG_RESTRICT = 1023;
+constexpr int FLAG_AUTO = 1 << 11;
+constexpr int FLAG_LEAVE = 1 << 12;
+constexpr int FLAG_CHANGE = 1 << 13;
+constexpr int FLAG_VIEW = 1 << 14;
+constexpr int DISPLAY_ONLY = 100;   // added to the code letter
+
+FieldState& F();
+RunState& R();
+ScreenTable& screen_table(int n);   // 1..10
+
+// Field geometry of the input window (window 21) when it was last made.
+struct InputWindowGeometry {
+    int row = 0, col = 0, width = 0, attr = 0;
+};
+InputWindowGeometry& input_window();
+
+// ---- reading a field code (attrcode.cpp)
+void ATTRCODE(const std::string& code);   // upper-cased code, width from F()
+
+// ---- values (value_format.cpp)
+std::string trim_blanks(const std::string& s);
+std::string clean_value(const std::string& s);   // trimmed; all-NUL becomes empty
+unsigned char fold_upper(unsigned char c);
+unsigned char fold_lower(unsigned char c);
+std::string fold_case(const std::string& s, int casemode);
+char date_separator();
+bool date_valid(const std::string& value);       // with F().width and the date format
+
+// ---- the field's cells in screen memory (field_cells.cpp)
+void SCRNINDEX();
+uint8_t cell_char(int i);                        // character of field cell i
+void PRNTCHAR(int i, uint8_t ch);
+void paint_attr(int attr);                       // all width cells
+void BLANK_FIELD();
+void SHIFTL();
+void SHIFTR(uint8_t ch);
+void TO_RTRN(std::string& work);
+int INSTRING(uint8_t ch, const uint8_t* run, int count, int stride);
+bool field_holds(uint8_t ch);                    // in the length characters of the field
+void CURPOS();
+void CURSIZ();
+void GETCUR();
+void SETCUR();
+
+// ---- the editing loop (fillfld.cpp)
+bool LOOKFOR(uint8_t ch, const std::string& allowed);
+void FILLFLD(const std::string& value, std::string& work, const std::string& allowed);
+
+// ---- input screens (multinpt.cpp, setinpt.cpp)
+int SETFLDS(std::string& table, int screen_width);   // 0 or error 1..4
+
+}  // namespace tk::input

@@ -1,0 +1,206 @@
+// The editing loop of one field: draws it, reads keys, edits the text in the
+// field's screen cells and ends with a key code.
+#include "toolkit/input/field_state.h"
+
+namespace tk::input {
+
+namespace {
+
+constexpr int BIT_PGUP = 11;
+constexpr int BIT_PGDN = 12;
+constexpr int BIT_ESC = 13;
+
+bool has_bit(int bit) { return (F().exit_set >> bit) & 1; }
+
+// A typed character; returns a key code (13 after an auto-advance) or 0.
+int typed(int k, const std::string& allowed) {
+    FieldState& f = F();
+    uint8_t ch = static_cast<uint8_t>(k);
+    if (f.type == TYPE_TEXT) {
+        if (f.casemode > 0) ch = fold_upper(ch);
+        else if (f.casemode < 0) ch = fold_lower(ch);
+        if (!allowed.empty() && !LOOKFOR(ch, allowed)) return 0;
+    } else {
+        if (!LOOKFOR(ch, allowed)) return 0;
+        if (f.type == TYPE_NUMBER) {
+            if (ch == '-' && f.cursor != 0) return 0;
+            if (ch == static_cast<uint8_t>(S().decimal_char)) {
+                if (f.decimals == 0) return 0;
+                if (!f.first_key && field_holds(ch)) return 0;
+            }
+        }
+    }
+
+    // first-key rule: the first character typed on the first cell replaces the value
+    if (f.first_key && f.cursor == 0 && f.length > 0) BLANK_FIELD();
+    f.first_key = 0;
+
+    if (f.mode == MODE_OVERWRITE) {
+        if (f.cursor >= f.width) return 0;
+        PRNTCHAR(f.cursor, ch);
+        ++f.cursor;
+        if (f.cursor > f.length) ++f.length;
+    } else {
+        if (f.length >= f.width) return 0;
+        SHIFTR(ch);
+        ++f.length;
+        ++f.cursor;
+    }
+    CURPOS();
+    if (f.cursor == f.width && f.screen_mode && f.auto_advance == 1) {
+        f.auto_advance = 2;
+        return 13;
+    }
+    return 0;
+}
+
+// A key with a character code.
+int character_key(int k, const std::string& allowed) {
+    FieldState& f = F();
+    if (k == ' ' && f.first_key && !f.view_only) {
+        BLANK_FIELD();
+        f.first_key = 0;
+        CURPOS();
+        return 0;
+    }
+    switch (k) {
+        case 13: return 13;
+        case 27:
+            if (has_bit(BIT_ESC)) return 28;
+            return f.view_only ? 0 : 27;
+        case 9: return f.screen_mode ? 15 : 0;
+        case 8:
+            if (!f.view_only && f.cursor > 0) {
+                --f.cursor;
+                --f.length;
+                SHIFTL();
+                CURPOS();
+            }
+            return 0;
+        case 5:   // Ctrl-E
+            if (!f.view_only && f.length > 0) {
+                BLANK_FIELD();
+                f.mode = MODE_INSERT;
+                CURPOS();
+                CURSIZ();
+            }
+            return 0;
+        default: break;
+    }
+    if (k < 14) return 0;
+    if (f.view_only) {
+        if (k == ' ') {
+            R().ret_state = 2;
+            return 32;
+        }
+        return 0;
+    }
+    if (k == 127) return 0;
+    return typed(k, allowed);
+}
+
+// A key without a character code, by its scan code.
+int scan_key(int scan) {
+    FieldState& f = F();
+    const bool nav = f.view_only || f.exit_set != 0;
+    switch (scan) {
+        case 75:   // Left
+            if (f.cursor > 0) {
+                --f.cursor;
+                CURPOS();
+                return 0;
+            }
+            return f.screen_mode ? 14 : 0;
+        case 77:   // Right
+            if (f.view_only) return 15;
+            if (f.cursor < f.length) {
+                ++f.cursor;
+                f.first_key = 0;
+                CURPOS();
+                return 0;
+            }
+            return f.screen_mode ? 15 : 0;
+        case 83:   // Del
+            if (!f.view_only && f.cursor < f.length) {
+                --f.length;
+                f.first_key = 0;
+                SHIFTL();
+            }
+            return 0;
+        case 82:   // Ins
+            if (!f.view_only) {
+                f.first_key = 0;
+                f.mode = f.mode == MODE_INSERT ? MODE_OVERWRITE : MODE_INSERT;
+                CURSIZ();
+            }
+            return 0;
+        case 71:   // Home
+            if (!f.view_only) {
+                f.cursor = 0;
+                CURPOS();
+            }
+            return 0;
+        case 79:   // End
+            if (!f.view_only) {
+                f.first_key = 0;
+                f.cursor = f.length;
+                CURPOS();
+            }
+            return 0;
+        default: break;
+    }
+    if (!nav) return 0;
+    switch (scan) {
+        case 80: return 19;    // Down
+        case 72: return 16;    // Up
+        case 119: return 17;   // Ctrl-Home
+        case 117: return 18;   // Ctrl-End
+        case 15: return 14;    // Shift-TAB
+        case 73: return has_bit(BIT_PGUP) ? 11 : 0;
+        case 81: return has_bit(BIT_PGDN) ? 12 : 0;
+        default: break;
+    }
+    if (scan >= 59 && scan <= 68 && has_bit(scan - 58)) return scan - 58;
+    return 0;
+}
+
+}  // namespace
+
+bool LOOKFOR(uint8_t ch, const std::string& allowed) {
+    return INSTRING(ch, reinterpret_cast<const uint8_t*>(allowed.data()), static_cast<int>(allowed.size()), 1) > 0;
+}
+
+void FILLFLD(const std::string& value, std::string& work, const std::string& allowed) {
+    FieldState& f = F();
+    f.key_code = 0;
+    f.first_key = 1;
+    SCRNINDEX();
+    paint_attr(f.attr);
+    f.length = static_cast<int>(value.size()) < f.width ? static_cast<int>(value.size()) : f.width;
+    for (int i = 0; i < f.width; ++i)
+        PRNTCHAR(i, i < f.length ? static_cast<uint8_t>(value[static_cast<size_t>(i)]) : ' ');
+    f.cursor = 0;
+    f.mode = MODE_INSERT;
+    CURPOS();
+    CURSIZ();
+
+    for (;;) {
+        const int k = KEYMOUSE();
+        int code = 0;
+        if (k > 0 && k < 256) code = character_key(k, allowed);
+        else if (k >= 256) code = scan_key(k >> 8);
+        if (code == 0) continue;
+        if (code != 27 && code != 28 && f.exit_filter) {
+            // single-field input with exit keys: ENTER only with R, nothing
+            // that moves between fields
+            if (code == 13 && !S().enter_ends) code = 14;
+            if (code > 13) continue;
+        }
+        f.key_code = code;
+        break;
+    }
+    TO_RTRN(work);
+    f.view_only = 0;
+}
+
+}  // namespace tk::input
