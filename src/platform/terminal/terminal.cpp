@@ -1,0 +1,398 @@
+#include "platform/terminal/terminal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/cp437.h"
+#include "platform/posix/posix_files.h"
+#include "platform/terminal/screen_text.h"
+#include "platform/terminal/signals.h"
+
+#define NCURSES_NOMACROS 1
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+
+namespace plat::term {
+namespace {
+
+constexpr size_t KEY_QUEUE_MAX = 256;   // keys beyond this are dropped, as a full PC buffer does
+
+Terminal* the_terminal = nullptr;
+
+bool cap_ok(const char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1) && *s; }
+
+std::string cap(const char* name) {
+    const char* s = tigetstr(name);
+    return cap_ok(s) ? std::string(s) : std::string();
+}
+
+bool utf8_locale() {
+    const char* cs = nl_langinfo(CODESET);
+    return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
+// The terminal's own definitions of the keys, beside the built-in ones.
+void add_terminfo_keys(KeyDecoder& d) {
+    static const struct { const char* cap; int key; } KEYS[] = {
+        {"kf1", 15104}, {"kf2", 15360}, {"kf3", 15616}, {"kf4", 15872}, {"kf5", 16128},
+        {"kf6", 16384}, {"kf7", 16640}, {"kf8", 16896}, {"kf9", 17152}, {"kf10", 17408},
+        {"kf11", 133 * 256}, {"kf12", 134 * 256},
+        {"kcuu1", 18432}, {"kcud1", 20480}, {"kcub1", 19200}, {"kcuf1", 19712},
+        {"khome", 18176}, {"kend", 20224}, {"kpp", 18688}, {"knp", 20736},
+        {"kich1", 20992}, {"kdch1", 21248}, {"kcbt", 3840},
+    };
+    for (const auto& k : KEYS) {
+        std::string s = cap(k.cap);
+        if (!s.empty()) d.add_sequence(s, k.key);
+    }
+}
+
+void restore_at_exit() {
+    if (the_terminal && !the_terminal->closed()) the_terminal->shutdown(false);
+}
+
+std::terminate_handler previous_terminate = nullptr;
+
+[[noreturn]] void restore_and_terminate() {
+    restore_at_exit();
+    if (previous_terminate) previous_terminate();
+    std::abort();
+}
+
+}  // namespace
+
+int64_t Terminal::now_ms() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+Terminal* Terminal::open(std::string& error) {
+    if (the_terminal) return the_terminal;
+    if (!isatty(0) || !isatty(1)) {
+        error = "standard input and output must be a terminal";
+        return nullptr;
+    }
+    std::setlocale(LC_ALL, "");
+    if (!utf8_locale()) {
+        // The glyphs go out as UTF-8 whatever the locale says.
+        if (!std::setlocale(LC_CTYPE, "C.UTF-8") && !std::setlocale(LC_CTYPE, "C.utf8") &&
+            !std::setlocale(LC_CTYPE, "en_US.UTF-8")) {
+            error = "no UTF-8 locale is available";
+            return nullptr;
+        }
+    }
+    signals::install();   // before curses, so that curses leaves SIGWINCH alone
+    SCREEN* s = newterm(nullptr, stdout, stdin);
+    if (!s) {
+        const char* t = std::getenv("TERM");
+        error = std::string("unknown terminal type \"") + (t ? t : "") + "\"";
+        return nullptr;
+    }
+    auto* t = new Terminal();
+    the_terminal = t;
+    t->active_ = true;
+    t->start_curses_settings();
+    std::atexit(restore_at_exit);
+    previous_terminate = std::set_terminate(restore_and_terminate);
+    return t;
+}
+
+void Terminal::start_curses_settings() {
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    typeahead(-1);          // the keyboard is ours: never let curses peek at it
+    scrollok(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    if (has_colors()) start_color();
+    depth_ = depth_for(has_colors(), COLORS, COLOR_PAIRS);
+    const int fgs = depth_ == Depth::Sixteen ? 16 : 8;
+    if (depth_ != Depth::Mono)
+        for (int fg = 0; fg < fgs; ++fg)
+            for (int bg = 0; bg < 8; ++bg) init_pair(static_cast<short>(pair_of(fg, bg)), static_cast<short>(fg), static_cast<short>(bg));
+    ss_ = cap("Ss");
+    mouse_ = !cap("kmous").empty();
+    add_terminfo_keys(decoder_);
+    too_small_ = LINES < CellBuffer::ROWS || COLS < CellBuffer::COLS;
+    werase(stdscr);
+    if (too_small_) show_notice();
+    wrefresh(stdscr);
+    mouse_reporting(true);
+}
+
+// ------------------------------------------------------------------ output
+
+void Terminal::write_raw(const std::string& bytes) {
+    fflush(stdout);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+void Terminal::mouse_reporting(bool on) {
+    if (!mouse_) return;
+    // Button presses and releases (1000), every movement (1003), in the SGR
+    // form (1006) that has no limit on the column.
+    write_raw(on ? "\x1b[?1000h\x1b[?1003h\x1b[?1006h" : "\x1b[?1006l\x1b[?1003l\x1b[?1000l");
+}
+
+void Terminal::cursor_shape_default() {
+    if (!ss_.empty()) write_raw(tiparm(ss_.c_str(), 0));
+    cursor_state_ = -1;
+}
+
+void Terminal::present(const CellBuffer& screen) {
+    last_ = screen;
+    have_last_ = true;
+    if (!active_ || too_small_) return;
+    draw_changes(screen);
+    wrefresh(stdscr);
+    place_cursor(screen);
+}
+
+void Terminal::draw_changes(const CellBuffer& screen) {
+    for (int i = 0; i < CellBuffer::ROWS * CellBuffer::COLS; ++i) {
+        const Cell& c = screen.cells[i];
+        if (shown_valid_ && shown_.cells[i] == c) continue;
+        const TermStyle st = style_for(c.attr, depth_);
+        attr_t a = A_NORMAL;
+        if (st.bold) a |= A_BOLD;
+        if (st.blink) a |= A_BLINK;
+        if (st.underline) a |= A_UNDERLINE;
+        if (st.reverse) a |= A_REVERSE;
+        if (st.dim) a |= A_DIM;
+        wchar_t w[2] = {static_cast<wchar_t>(cp437_to_unicode(c.ch)), 0};
+        cchar_t cc;
+        setcchar(&cc, w, a, static_cast<short>(st.pair), nullptr);
+        // The bottom right cell of the window reports an error (the cursor
+        // cannot move on) but is written.
+        mvwadd_wch(stdscr, i / CellBuffer::COLS, i % CellBuffer::COLS, &cc);
+    }
+    shown_.cells = screen.cells;
+    shown_valid_ = true;
+}
+
+void Terminal::place_cursor(const CellBuffer& screen) {
+    const int row = screen.cursor_row, col = screen.cursor_col;
+    const bool inside = row >= 1 && row <= CellBuffer::ROWS && col >= 1 && col <= CellBuffer::COLS;
+    const int state = !screen.cursor_visible || !inside ? 0
+                      : screen.cursor_shape == CursorShape::Insert ? 1 : 2;
+    if (state != 0) {
+        wmove(stdscr, row - 1, col - 1);
+        wrefresh(stdscr);
+    }
+    if (state == cursor_state_) return;
+    cursor_state_ = state;
+    if (state == 0) {
+        curs_set(0);
+    } else if (!ss_.empty()) {
+        curs_set(1);
+        write_raw(tiparm(ss_.c_str(), state == 1 ? 4 : 2));   // steady underline, steady block
+    } else {
+        curs_set(state);   // normal and very visible
+    }
+}
+
+void Terminal::show_notice() {
+    werase(stdscr);
+    auto lines = small_terminal_notice(LINES, COLS);
+    for (size_t i = 0; i < lines.size(); ++i) mvwaddstr(stdscr, static_cast<int>(i), 0, lines[i].c_str());
+    curs_set(0);
+    cursor_state_ = 0;
+}
+
+void Terminal::redraw() {
+    clearok(curscr, TRUE);
+    werase(stdscr);
+    shown_valid_ = false;
+    cursor_state_ = -1;
+    if (too_small_) {
+        show_notice();
+        wrefresh(stdscr);
+    } else if (have_last_) {
+        present(last_);
+    } else {
+        wrefresh(stdscr);
+    }
+}
+
+void Terminal::handle_resize() {
+    struct winsize ws {};
+    if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resizeterm(ws.ws_row, ws.ws_col);
+    too_small_ = LINES < CellBuffer::ROWS || COLS < CellBuffer::COLS;
+    if (active_) redraw();
+}
+
+void Terminal::bell() {
+    if (active_) beep();
+    else write_raw("\a");
+}
+
+void Terminal::suspend() {
+    if (!active_) return;
+    mouse_reporting(false);
+    cursor_shape_default();
+    def_prog_mode();
+    endwin();
+    active_ = false;
+}
+
+void Terminal::resume() {
+    if (active_ || closed_) return;
+    reset_prog_mode();
+    active_ = true;
+    tracker_.release_all();
+    mouse_reporting(true);
+    handle_resize();   // the size may have changed meanwhile; draws everything
+}
+
+void Terminal::leave_curses() {
+    if (!active_) return;
+    mouse_reporting(false);
+    cursor_shape_default();
+    curs_set(1);
+    endwin();
+    active_ = false;
+}
+
+void Terminal::shutdown(bool keep_text) {
+    if (closed_) return;
+    leave_curses();
+    closed_ = true;
+    if (keep_text && have_last_) {
+        std::string text = screen_as_text(last_);
+        write_raw(text);
+    }
+}
+
+// ------------------------------------------------------------------ input
+
+void Terminal::check_signals() {
+    bool resized = false;
+    int sig = signals::take(resized);
+    if (sig != 0) plat::end_program(128 + sig);
+    if (resized) handle_resize();
+}
+
+void Terminal::pump() {
+    check_signals();
+    for (;;) {
+        pollfd p{in_fd_, POLLIN, 0};
+        int n = poll(&p, 1, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        char buf[512];
+        ssize_t r = ::read(in_fd_, buf, sizeof buf);
+        if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (r <= 0) {
+            // The terminal has gone away (hang-up): nobody is left to see anything.
+            if (!closed_) plat::end_program(128 + SIGHUP);
+            break;
+        }
+        decoder_.feed(std::string_view(buf, static_cast<size_t>(r)));
+        last_byte_ms_ = now_ms();
+        if (static_cast<size_t>(r) < sizeof buf) break;
+    }
+    const bool escape_over = now_ms() - last_byte_ms_ >= ESCAPE_MS;
+    InputEvent ev;
+    while (decoder_.next(ev, escape_over)) {
+        if (ev.kind == InputEvent::Mouse) {
+            if (mouse_) tracker_.report(ev.mouse);
+        } else if (keys_.size() < KEY_QUEUE_MAX) {
+            keys_.push_back(ev.key);
+        }
+    }
+}
+
+bool Terminal::key_waiting() {
+    pump();
+    return !keys_.empty();
+}
+
+int Terminal::take_key() {
+    pump();
+    if (keys_.empty()) return 0;
+    int k = keys_.front();
+    keys_.pop_front();
+    return k;
+}
+
+void Terminal::flush_keys() {
+    pump();
+    keys_.clear();
+}
+
+int Terminal::mouse_buttons() {
+    pump();
+    return tracker_.buttons();
+}
+
+void Terminal::mouse_motion(int& dy, int& dx) {
+    pump();
+    tracker_.take_motion(dy, dx);
+}
+
+void Terminal::wait(int timeout_ms) {
+    pump();
+    if (!keys_.empty()) return;
+    int t = timeout_ms < 0 ? 0 : timeout_ms;
+    if (decoder_.incomplete()) {
+        int64_t left = ESCAPE_MS - (now_ms() - last_byte_ms_);
+        t = std::min<int64_t>(t, left < 0 ? 0 : left);
+    }
+    pollfd fds[3];
+    nfds_t n = 0;
+    fds[n++] = {in_fd_, POLLIN, 0};
+    if (signals::wake_fd() >= 0) fds[n++] = {signals::wake_fd(), POLLIN, 0};
+    const Platform& p = platform();
+    if (p.serial && p.serial->poll_fd() >= 0) fds[n++] = {p.serial->poll_fd(), POLLIN, 0};
+    poll(fds, n, t);
+    pump();
+}
+
+// ------------------------------------------------------------------ install
+
+bool install(std::string& error) {
+    Terminal* t = Terminal::open(error);
+    if (!t) return false;
+    static SystemClock clock;
+    static PosixFiles files(".");
+    Platform& p = platform();
+    p.input = t;
+    p.display = t;
+    p.waiter = t;
+    p.clock = &clock;
+    p.files = &files;
+    p.end_program = [t](int status) {
+        static bool ending = false;
+        if (ending) std::_Exit(status);   // a failure while ending: do not loop
+        ending = true;
+        Platform& pl = platform();
+        try {
+            if (pl.serial && pl.serial->is_open()) pl.serial->close();
+        } catch (...) {
+        }
+        t->shutdown(status != 0);
+        std::exit(status);
+    };
+    return true;
+}
+
+}  // namespace plat::term

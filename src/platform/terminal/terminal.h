@@ -1,0 +1,97 @@
+// The real terminal under the program: the 80x25 screen shown through
+// curses (wide characters, code page 437 glyphs, PC colours), the keyboard
+// and an xterm mouse read straight from the terminal and decoded into PC key
+// codes, and the waiter that sleeps in poll() on the terminal, the serial
+// line and the signal pipe.
+//
+// The terminal must take UTF-8 and be at least 80 x 25; a smaller one shows
+// a notice until it is enlarged. Colours: 16 or more (bright foregrounds as
+// the bright colours), 8 (bright as bold), or none (reverse, bold, underline).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/ports.h"
+#include "platform/terminal/attr_style.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/mouse_tracker.h"
+
+namespace plat::term {
+
+// How long the bytes of one key sequence may lie apart. ESC on its own is
+// ESC once this has passed without more.
+constexpr int ESCAPE_MS = 25;
+
+class Terminal final : public InputPort, public DisplayPort, public WaitPort {
+public:
+    // Starts curses on standard input and output. Null with a reason when
+    // they are not a usable terminal.
+    static Terminal* open(std::string& error);
+
+    // InputPort
+    bool key_waiting() override;
+    int take_key() override;
+    void flush_keys() override;
+    bool mouse_present() override { return mouse_; }
+    int mouse_buttons() override;
+    void mouse_motion(int& dy, int& dx) override;
+
+    // DisplayPort
+    bool has_colour() override { return depth_ != Depth::Mono; }
+    void present(const CellBuffer& screen) override;
+    void bell() override;
+    void suspend() override;
+    void resume() override;
+    void shutdown(bool keep_text) override;
+
+    // WaitPort
+    void wait(int timeout_ms) override;
+
+    bool closed() const { return closed_; }
+
+private:
+    Terminal() = default;
+    void start_curses_settings();
+    void pump();                   // read what the terminal sent, decode it; notice signals
+    void check_signals();
+    void handle_resize();
+    void redraw();                 // everything, from the last presented screen
+    void draw_changes(const CellBuffer& screen);
+    void place_cursor(const CellBuffer& screen);
+    void show_notice();
+    void mouse_reporting(bool on);
+    void cursor_shape_default();
+    void leave_curses();
+    void write_raw(const std::string& bytes);
+    int64_t now_ms() const;
+
+    int in_fd_ = 0, out_fd_ = 1;
+    Depth depth_ = Depth::Mono;
+    bool active_ = false;          // curses owns the terminal
+    bool closed_ = false;
+    bool too_small_ = false;
+    bool mouse_ = false;
+    std::string ss_;               // the terminal's cursor style sequence (with %p1), or empty
+
+    CellBuffer last_{};            // the screen as the program last presented it
+    bool have_last_ = false;
+    CellBuffer shown_{};           // what the terminal shows now
+    bool shown_valid_ = false;
+    int cursor_state_ = -1;        // 0 hidden, 1 insert, 2 overwrite; -1 unknown
+
+    KeyDecoder decoder_;
+    MouseTracker tracker_;
+    std::deque<int> keys_;
+    int64_t last_byte_ms_ = 0;
+};
+
+// Registers the terminal in plat::platform(): input, display and waiter,
+// the system clock, the files of the working directory and the end of the
+// program (serial line released, terminal restored, exit with the status).
+// The serial port and the command runner are the caller's. False with a
+// reason when there is no usable terminal.
+bool install(std::string& error);
+
+}  // namespace plat::term
