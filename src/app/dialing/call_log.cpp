@@ -1,0 +1,101 @@
+// The call log, telvix.log: a two-line header written when the file is
+// created, then one 79-character record per answered call, appended.
+#include <cstdlib>
+
+#include "app/dialing/dial_state.h"
+#include "app/dialing/dialing.h"
+#include "platform/ports.h"
+
+namespace app {
+
+namespace {
+
+int number_at(const std::string& s, size_t pos, size_t len) {
+    if (pos >= s.size()) return 0;
+    return std::atoi(s.substr(pos, len).c_str());
+}
+
+const char* const SHORT_MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+plat::FilePort& files() {
+    plat::FilePort* f = plat::platform().files;
+    if (!f) throw plat::Failure("no file system");
+    return *f;
+}
+
+}  // namespace
+
+std::string log_header() {
+    std::string h1 = " Name" + std::string(41, ' ') + "Date           Time" + "       Length";
+    std::string h2 = " " + std::string(78, '\xCD');
+    return h1 + "\r\n" + h2 + "\r\n";
+}
+
+std::string log_record() {
+    std::string name = (" " + FULL_NAME + std::string(40, ' ')).substr(0, 37);
+    return name + std::string(5, ' ') + STDATE + std::string(3, ' ') + START_S + std::string(3, ' ') + TMER;
+}
+
+void FIXTIME() {
+    int h = number_at(T, 0, 2);
+    PM = 0;
+    if (h == 0) {
+        h = 12;
+    } else if (h >= 12) {
+        PM = 1;
+        if (h > 12) h -= 12;
+    }
+    std::string hour = std::to_string(h);
+    if (hour.size() < 2) hour = " " + hour;
+    std::string mmss = T.size() >= 8 ? T.substr(3, 5) : std::string("00:00");
+    TEMP = ZERO2O(hour + ":" + mmss + (PM == 1 ? " pm" : " am"));
+    T = TEMP;
+}
+
+void FIXDATE() {
+    int m = number_at(T, 0, 2);
+    if (m < 1 || m > 12) m = 1;
+    int d = number_at(T, 3, 2);
+    std::string year = T.size() >= 10 ? T.substr(6, 4) : std::string();
+    TEMP = SHORT_MONTHS[m - 1];
+    if (d < 10) TEMP += " ";
+    TEMP += " " + std::to_string(d) + ", " + year;
+}
+
+Step CALL_END() {
+    close_all();
+    set_trap(Trap::DONEERR);
+    files().read_all(LOG_NAME);   // only tests that the log is there and readable
+    return Step::FINISHED;
+}
+
+Step DONEERR() { return Step::DONEERR_1; }
+
+Step DONEERR_1() {
+    set_trap(Trap::BADPGM);
+    close_all();
+    // A log that is there but could not be read is kept as it is: the record
+    // is appended to it, if it can be, rather than the log being made anew.
+    if (!files().exists(LOG_NAME)) files().replace(LOG_NAME, log_header());
+    return Step::FINISHED;
+}
+
+Step FINISHED() {
+    set_trap(Trap::MENUERR);
+    close_all();
+    T = START_S;
+    FIXTIME();
+    START_S = T;
+    T = TMER;
+    TMER = ZERO2O(T);
+    T = STDATE;
+    FIXDATE();
+    T = TEMP;
+    STDATE = ZERO2O(T);
+    files().append(LOG_NAME, log_record() + "\r\n");
+    close_all();
+    return Step::INIT;
+}
+
+}  // namespace app

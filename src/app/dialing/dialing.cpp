@@ -1,0 +1,193 @@
+// Dialing one number with redial: the dialing window, the dial command, the
+// wait for the modem's result word or the user's ENTER, the messages before
+// each redial, and the hand-over of an answered call to the call timer.
+#include <algorithm>
+
+#include "app/dialing/dial_state.h"
+#include "app/dialing/dialing.h"
+#include "app/flow/state.h"
+#include "toolkit/toolkit.h"
+
+namespace app {
+
+namespace {
+
+std::string rtrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+const std::string BLANKS38(38, ' ');
+const std::string BLANKS80(80, ' ');
+
+// A text for a line of the dialing window: the window never grows past the
+// screen, so an overlong text is cut to the window's inner width.
+std::string fit(const std::string& s) {
+    size_t inner = static_cast<size_t>(X - 2);
+    return s.size() > inner ? s.substr(0, inner) : s;
+}
+
+std::string try_text() { return "Try #" + std::to_string(TRY); }
+
+Step redial_message(const char* text, bool whole_row) {
+    if (whole_row) {
+        tk::console::print_at(25, 1, 31, BLANKS80);
+    } else {
+        tk::console::print_at(25, 1, 31, BLANKS38);
+    }
+    tk::console::print_at(25, 2, 31, text);
+    BUFF.clear();
+    DLAY = 2;
+    PAUSE();
+    return Step::REDIAL;
+}
+
+}  // namespace
+
+DialWindow dial_window(const std::string& nm, const std::string& ph) {
+    int x = static_cast<int>(std::max(nm.size(), ph.size())) + 4;
+    if (x < 11) x = 11;
+    if (x > 78) x = 78;   // the widest window that fits with its shadow
+    // 64 - x/2, with a half rounded to the even neighbour
+    int half = x / 2;
+    if (x % 2 == 1 && half % 2 == 1) ++half;
+    int lc = 64 - half;
+    if (lc < 1) lc = 1;
+    if (x + lc > 79) lc = 79 - x;
+    return {x, lc};
+}
+
+std::string dial_characters(std::string_view ph) {
+    std::string out;
+    for (char c : ph) {
+        if (c == '-' || c == '(' || c == ')') continue;
+        out.push_back(c == '~' ? ',' : c);
+    }
+    return out;
+}
+
+int dial_wait_seconds(std::string_view ph) {
+    return 2 + 2 * static_cast<int>(std::count(ph.begin(), ph.end(), '~'));
+}
+
+DialResult find_result(const std::string& buff) {
+    auto has = [&](const char* word) { return buff.find(word) != std::string::npos; };
+    if (has("BUSY")) return DialResult::BUSY;
+    if (has("NO CARRIER") || has("NO ANSWER")) return DialResult::NO_ANSWER;
+    if (has("NO DIALTONE")) return DialResult::NO_DIALTONE;
+    if (has("CONNECT")) return DialResult::CONNECT;
+    return DialResult::NONE;
+}
+
+// ---------------------------------------------------------------- steps
+
+Step DIALNUM() {
+    if (KY < 1 || KY > ENTRY || KY >= static_cast<int>(NME.size()) ||
+        KY >= static_cast<int>(DESC.size()) || KY >= static_cast<int>(PHONE.size())) {
+        return Step::BACK;
+    }
+    FULL_NAME = NME[static_cast<size_t>(KY)];
+    NM = "Dialing from list";
+    NOTE = DESC[static_cast<size_t>(KY)];
+    PH = PHONE[static_cast<size_t>(KY)];
+    NM = rtrim(NM);
+    NOTE = rtrim(NOTE);
+    PH = rtrim(PH);
+    return Step::SET4DIAL;
+}
+
+Step SET4DIAL() {
+    DialWindow w = dial_window(NM, PH);
+    X = w.width;
+    LC = w.left;
+    tk::DELWIND(3);
+    int row = 17;
+    int col = LC;
+    tk::MAKEWIND(3, "", row, col, X, 5, 113, 11);
+    tk::PRINTW(fit(NM), 1, 100);
+    tk::PRINTW(fit(ZERO2O(PH)), 2, 100);
+    tk::PRINTW(ZERO2O(try_text()), 3, 100);
+    if (!NOTE.empty()) {
+        tk::console::color(31);
+        tk::console::print_at(25, 1, 31, BLANKS80);
+        tk::console::print_at(24, 1, 31, BLANKS80);
+        std::string note = ZERO2O(NOTE);
+        if (note.size() > 79) note.resize(79);
+        tk::console::print_at(24, 2, 31, note);
+    }
+    open_link();
+    return Step::INITMODEM;
+}
+
+Step DIAL() {
+    tk::PRINTW(try_text(), 3, 100);
+    tk::console::print_at(25, 1, 31, BLANKS38);
+    tk::console::print_at(25, 2, 31, "Dialing...");
+    send_text("ATD" + TONE);
+    send_text(dial_characters(PH));
+    send_line("\r");
+    DLAY = dial_wait_seconds(PH);
+    PAUSE();
+    if (ABORT == 1) return Step::INIT;
+    tk::console::print_at(25, 1, 31, BLANKS38);
+    tk::console::color(31);
+    tk::console::print_at(25, 1, 31, " Lift phone & press ENTER upon answer.");
+    return Step::DIAL_1;
+}
+
+Step DIAL_1() {
+    int k = tk::console::inkey();
+    KY_S = (k > 0 && k < 256) ? std::string(1, static_cast<char>(k)) : std::string();
+    if (k == tk::K_ENTER) return Step::CONNECTED;
+    if (k == tk::K_ESC) return Step::INIT;
+    PR_TIME();
+    switch (find_result(BUFF)) {
+    case DialResult::BUSY: return Step::DIAL_2;
+    case DialResult::NO_ANSWER: return Step::DIAL_3;
+    case DialResult::NO_DIALTONE: return Step::DIAL_4;
+    case DialResult::CONNECT: return Step::CONNECTED;
+    case DialResult::NONE: break;
+    }
+    if (bytes_waiting() > 0) {
+        set_trap(Trap::RESULT_WAIT);
+        BUFF += read_waiting();
+        if (BUFF.size() > BUFF_KEEP) BUFF.erase(0, BUFF.size() - BUFF_KEEP);
+    }
+    wait_pass(100);
+    return Step::DIAL_1;
+}
+
+// A failure during the result wait (or a later attempt's preparation and
+// dial) resumes the wait. The short sleep keeps a line that fails on every
+// pass from spinning the processor.
+Step RESULT_WAIT() {
+    wait_pass(100);
+    return Step::DIAL_1;
+}
+
+Step DIAL_2() { return redial_message("Busy!  I'll try again.", true); }
+Step DIAL_3() { return redial_message("No answer...  I'll try again.", false); }
+Step DIAL_4() { return redial_message("No dial tone...  I'll try again.", false); }
+
+Step REDIAL() {
+    if (ABORT == 1) {
+        fill_row(24, 1, 80);
+        CLRLR();
+        return Step::SCROLL;
+    }
+    ++TRY;
+    return Step::INITMODEM;
+}
+
+Step CONNECTED() {
+    set_trap(Trap::RESTART);
+    DLAY = 2;
+    PAUSE();
+    send_line("ATH0");
+    close_all();
+    tk::console::color(31);
+    if (ABORT == 1) return Step::INIT;
+    return Step::TIMER_START;
+}
+
+}  // namespace app

@@ -1,0 +1,89 @@
+// The dialing half of the application: the modem link and its waits, dialing
+// an entry or a typed number with redial, the call timer, the call log and
+// the log viewer. Steps return the step that follows; the routines (PAUSE,
+// ESCAPE, PR_TIME, PR_DATE, ZERO2O, FIXTIME, FIXDATE, GET_TIME) return to
+// their caller.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/flow/engine.h"
+
+namespace app {
+
+// ---- modem link (modem_link.cpp)
+inline constexpr const char* SETUP_STRING = "AT S8=2 S7=45 X4 M1 V1 Q0";
+inline constexpr const char* MODEMOFF_TEXT =
+    " Modem doesn't respond to any commands. Fix and press ENTER to restart program.";
+
+std::string link_description();        // "COM" + PORT_S + ":" + BAUD_S + ",E,7"
+void open_link();                      // closes everything, traps MODEMOFF, opens the line
+void send_line(std::string_view text); // the text, then one CR
+void send_text(std::string_view text); // the text alone
+int bytes_waiting();
+std::string read_waiting();
+
+std::string ZERO2O(std::string t);     // every "0" becomes "O"
+void PAUSE();                          // DLAY whole seconds, ESC or ENTER end it early
+void ESCAPE();                         // one key poll: ABORT_S, ABORT, ENTER
+void PR_TIME();                        // the date and time blocks on row 25; sets PM
+void PR_DATE();                        // the date block on row 25; sets DT
+
+// Ends one pass of a wait: shows the screen and sleeps until a key or
+// serial data may be there, the next whole second of the clock on row 25,
+// the deadline (monotonic ms, 0 for none), or at most cap_ms.
+void wait_pass(int cap_ms, int64_t deadline_ms = 0);
+
+Step INITMODEM();
+Step DIAL_ABORT();
+Step MODEMOFF();
+
+// ---- dialing from the list (dialing.cpp)
+struct DialWindow {
+    int width;   // X
+    int left;    // LC
+};
+DialWindow dial_window(const std::string& nm, const std::string& ph);
+std::string dial_characters(std::string_view ph);   // "-", "(" and ")" dropped, "~" as ","
+int dial_wait_seconds(std::string_view ph);         // 2, and 2 more for every "~"
+
+// Result words in the modem's recent output, in the order they are acted on.
+enum class DialResult { NONE, BUSY, NO_ANSWER, NO_DIALTONE, CONNECT };
+DialResult find_result(const std::string& buff);
+inline constexpr size_t BUFF_KEEP = 100;   // characters of modem output looked at
+
+Step DIALNUM();
+Step SET4DIAL();
+Step DIAL();
+Step DIAL_1();
+Step RESULT_WAIT();
+Step DIAL_2();
+Step DIAL_3();
+Step DIAL_4();
+Step REDIAL();
+Step CONNECTED();
+
+// ---- call timer and call log (call_timer.cpp, call_log.cpp)
+inline constexpr const char* LOG_NAME = "telvix.log";
+std::string log_header();              // the two header lines, each ending CR LF
+std::string log_record();              // from FULL_NAME, STDATE, START_S, TMER; no line end
+std::string elapsed_text(long long seconds);   // hh:mm:ss, zeros as digits
+
+Step TIMER_START();
+Step MAINLOOP();
+void GET_TIME();
+Step CALL_END();
+Step DONEERR();
+Step DONEERR_1();
+Step FINISHED();
+void FIXTIME();                        // T hh:mm:ss -> T and TEMP in the 12-hour log form
+void FIXDATE();                        // T mm-dd-yyyy -> TEMP in the short log form
+
+// ---- manual dialing (manual.cpp), viewing the log (viewlog.cpp)
+bool manual_number_ok(std::string_view ph);
+Step MANUAL();
+inline constexpr const char* PAUSE_PROMPT = "Press any key to continue";
+Step VIEWLOG();
+
+}  // namespace app

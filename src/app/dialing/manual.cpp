@@ -1,0 +1,46 @@
+// Manual dialing: a number typed into one field, checked, then dialed like
+// an entry of the list, with the typed number as the call log's name.
+#include "app/dialing/dial_state.h"
+#include "app/dialing/dialing.h"
+#include "app/flow/state.h"
+#include "toolkit/toolkit.h"
+
+namespace app {
+
+namespace {
+
+std::string trim_blanks(const std::string& s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+bool manual_number_ok(std::string_view ph) {
+    return ph.find_first_not_of("0123456789 ~-()") == std::string_view::npos;
+}
+
+Step MANUAL() {
+    for (;;) {
+        CLRLR();
+        tk::MAKEWIND(3, "@\xB5 Manual Dialing \xC6", 17, 44, 35, 4, 112, 12);
+        tk::PRINTW("Type #, Use ~ to pause 2 seconds", 1, 100);
+        PH = "";
+        std::string allowed;
+        tk::INPTWIND("", "U", 19, 45, 33, 112, allowed, PH, RTRN, 0);
+        tk::RSTRINPT(0);
+        PH = trim_blanks(PH);
+        if (PH.empty()) return Step::BACK;
+        if (manual_number_ok(PH)) break;
+        tk::console::bell();   // and a fresh, empty window
+    }
+    CLRLR();
+    NM = "Dialing";
+    FULL_NAME = PH;
+    NOTE = "";
+    return Step::SET4DIAL;
+}
+
+}  // namespace app

@@ -1,0 +1,184 @@
+// The modem link: the one serial line to the modem, the bytes sent on it,
+// the modem's preparation before every dial, the timed waits with their key
+// poll, the clock on row 25, and the two ways out of the preparation.
+#include <algorithm>
+#include <cstdio>
+
+#include "app/dialing/dial_state.h"
+#include "app/dialing/dialing.h"
+#include "app/flow/state.h"
+#include "toolkit/toolkit.h"
+
+namespace app {
+
+namespace {
+
+const std::string BLANKS80(80, ' ');
+
+plat::SerialPort& link() {
+    plat::SerialPort* s = plat::platform().serial;
+    if (!s) throw plat::Failure("no serial port");
+    if (!s->is_open()) throw plat::Failure("the modem link is not open");
+    return *s;
+}
+
+std::string two_digits(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", n);
+    return buf;
+}
+
+const char* const MONTHS[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                "July",    "August",   "September", "October", "November", "December"};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the link
+
+std::string link_description() { return "COM" + PORT_S + ":" + BAUD_S + ",E,7"; }
+
+void open_link() {
+    close_all();
+    set_trap(Trap::MODEMOFF);
+    plat::SerialPort* s = plat::platform().serial;
+    if (!s) throw plat::Failure("no serial port");
+    s->open(link_description());
+}
+
+void send_line(std::string_view text) {
+    std::string bytes(text);
+    bytes.push_back('\r');
+    link().write(bytes);
+}
+
+void send_text(std::string_view text) {
+    if (!text.empty()) link().write(text);
+}
+
+int bytes_waiting() { return link().available(); }
+
+std::string read_waiting() {
+    plat::SerialPort& s = link();
+    int n = s.available();
+    return n > 0 ? s.read(n) : std::string();
+}
+
+// ---------------------------------------------------------------- routines
+
+std::string ZERO2O(std::string t) {
+    std::replace(t.begin(), t.end(), '0', 'O');
+    return t;
+}
+
+void wait_pass(int cap_ms, int64_t deadline_ms) {
+    plat::ClockPort& clock = *plat::platform().clock;
+    int timeout = std::max(1, cap_ms);
+    // Wake at the next whole second, so the clock on row 25 never lags.
+    int to_second = 1000 - clock.now().millis;
+    if (to_second > 0) timeout = std::min(timeout, to_second);
+    if (deadline_ms > 0) {
+        int64_t left = deadline_ms - clock.monotonic_ms();
+        if (left < timeout) timeout = static_cast<int>(std::max<int64_t>(1, left));
+    }
+    tk::idle(timeout);
+}
+
+void ESCAPE() {
+    int k = tk::console::inkey();
+    if (k == 0) {
+        ABORT_S.clear();
+    } else if (k < 256) {
+        ABORT_S = std::string(1, static_cast<char>(k));
+    } else {
+        ABORT_S = std::string(1, '\0') + static_cast<char>(k >> 8);   // an extended key
+    }
+    ABORT = (k == tk::K_ESC) ? 1 : 0;
+    ENTER = (k == tk::K_ENTER) ? 1 : 0;
+}
+
+void PAUSE() {
+    plat::ClockPort& clock = *plat::platform().clock;
+    if (DLAY < 1) DLAY = 1;
+    DONE = clock.now().seconds_since_midnight() + DLAY;
+    // The wait itself runs on the monotonic clock: a deadline past midnight
+    // is reached like any other.
+    DONE_MS = clock.monotonic_ms() + static_cast<int64_t>(DLAY) * 1000;
+    for (;;) {
+        PR_TIME();
+        ESCAPE();
+        if (ABORT == 1 || ENTER == 1) break;
+        if (clock.monotonic_ms() >= DONE_MS) break;
+        wait_pass(100, DONE_MS);
+    }
+    DLAY = 0;
+}
+
+void PR_DATE() {
+    plat::LocalTime lt = plat::platform().clock->now();
+    int m = std::clamp(lt.month, 1, 12);
+    DT = std::string(MONTHS[m - 1]) + " " + std::to_string(lt.day) + ", " + std::to_string(lt.year);
+    int col = 56 - static_cast<int>(DT.size());
+    tk::console::print_at(25, std::max(1, col), 31, "\xB3  " + ZERO2O(DT));
+}
+
+void PR_TIME() {
+    PM = 0;
+    PR_DATE();
+    plat::LocalTime lt = plat::platform().clock->now();
+    int h = lt.hour;
+    if (h == 0) {
+        h = 12;
+    } else if (h >= 12) {
+        PM = 1;
+        if (h > 12) h -= 12;
+    }
+    char hour[16];
+    std::snprintf(hour, sizeof hour, "%2d", h);
+    std::string tm = std::string(hour) + ":" + two_digits(lt.minute) + ":" + two_digits(lt.second) +
+                     (PM == 1 ? " pm" : " am");
+    tk::console::print_at(25, 61, 31, "\xB3 Time: " + ZERO2O(tm));
+}
+
+// ---------------------------------------------------------------- steps
+
+Step INITMODEM() {
+    tk::console::color(31);
+    tk::console::print_at(25, 1, 31, BLANKS80);
+    tk::console::print_at(25, 2, 31, "Preparing your modem...");
+    send_line("ATZ");
+    DLAY = 1;
+    PAUSE();
+    if (ABORT == 1) return Step::DIAL_ABORT;
+    send_line("ATH0\r");
+    DLAY = 1;
+    PAUSE();
+    if (ABORT == 1) return Step::DIAL_ABORT;
+    send_line(SETUP_STRING);
+    DLAY = 1;
+    PAUSE();
+    if (ABORT == 1) return Step::DIAL_ABORT;
+    return Step::DIAL;
+}
+
+Step DIAL_ABORT() {
+    fill_row(24, 1, 80);
+    close_all();
+    return Step::BACK;
+}
+
+Step MODEMOFF() {
+    tk::console::bell();
+    tk::console::bell();
+    fill_row(24, 1, 80);
+    tk::console::print_at(25, 1, 31, BLANKS80);
+    tk::console::print_at(25, 1, 31, MODEMOFF_TEXT);
+    for (;;) {
+        int k;
+        while ((k = tk::console::inkey()) != 0) {
+            if (k == tk::K_ENTER) return Step::INIT;
+        }
+        tk::idle(1000);
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,78 @@
+// Viewing the call log. The terminal is handed over while the log is shown:
+// "TYPE" is the program's own listing followed by a key wait; any other
+// viewer is a program run directly (no shell) on the log file.
+#include <cctype>
+
+#include "app/dialing/dial_state.h"
+#include "app/dialing/dialing.h"
+#include "app/flow/state.h"
+
+namespace app {
+
+namespace {
+
+std::vector<std::string> words_of(const std::string& s) {
+    std::vector<std::string> out;
+    std::string w;
+    for (char c : s) {
+        if (c == ' ') {
+            if (!w.empty()) out.push_back(w);
+            w.clear();
+        } else {
+            w.push_back(c);
+        }
+    }
+    if (!w.empty()) out.push_back(w);
+    return out;
+}
+
+// The terminal belongs to the viewer from construction to destruction, even
+// when a failure leaves the step early.
+class TerminalHandedOver {
+public:
+    explicit TerminalHandedOver(plat::DisplayPort* d) : d_(d) {
+        if (d_) d_->suspend();
+    }
+    ~TerminalHandedOver() {
+        if (d_) d_->resume();
+    }
+    TerminalHandedOver(const TerminalHandedOver&) = delete;
+    TerminalHandedOver& operator=(const TerminalHandedOver&) = delete;
+
+private:
+    plat::DisplayPort* d_;
+};
+
+}  // namespace
+
+Step VIEWLOG() {
+    plat::Platform& p = plat::platform();
+    set_trap(Trap::RESTART);
+    close_all();
+    if (!p.files) throw plat::Failure("no file system");
+    std::string log = p.files->read_all(LOG_NAME);   // no log yet: back to INIT
+    set_trap(Trap::BADPGM);
+    if (!p.commands) throw plat::Failure("no way to run commands");
+    std::vector<std::string> words = words_of(VIEWER);
+    TerminalHandedOver handed(p.display);
+    p.commands->clear_screen();
+    if (VIEWER == "TYPE" || words.empty()) {
+        p.commands->list_text(log);
+        p.commands->pause(PAUSE_PROMPT);
+    } else {
+        // Names are case-blind to the user: the program is looked for in
+        // lower case, its arguments are passed as written.
+        std::string program = words[0];
+        for (char& c : program) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::vector<std::string> args(words.begin() + 1, words.end());
+        args.push_back(p.files->path_of(LOG_NAME));
+        std::string reason;
+        if (!p.commands->run(program, args, reason)) {
+            p.commands->list_text("Cannot start " + words[0] + ": " + reason + "\r\n");
+            p.commands->pause(PAUSE_PROMPT);
+        }
+    }
+    return Step::INIT;
+}
+
+}  // namespace app

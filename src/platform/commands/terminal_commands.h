@@ -1,0 +1,43 @@
+// Running other programs on the terminal, and the little the program does in
+// their place: clearing the screen, listing a text file, waiting for a key.
+// The caller has handed the terminal over (DisplayPort::suspend) before any
+// of these, so the terminal is in its normal mode.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ports.h"
+
+namespace plat {
+
+class TerminalCommands : public CommandPort {
+public:
+    // The terminal's input and output; tests pass pipes.
+    explicit TerminalCommands(int in_fd = 0, int out_fd = 1) : in_(in_fd), out_(out_fd) {}
+
+    void clear_screen() override;
+    // The cp437 text shown as UTF-8. Line ends and tabs keep their meaning;
+    // every other control byte shows as its picture, so a file cannot send
+    // control sequences to the terminal; an end-of-file byte (26) ends it.
+    void list_text(std::string_view cp437) override;
+    // The prompt, then one key read in raw mode (any pending rest of an
+    // escape sequence is dropped), then a line end.
+    void pause(std::string_view prompt) override;
+    // posix_spawnp, no shell: args are passed as they are. While the program
+    // runs, interrupt and quit from the keyboard are its own (the program
+    // ignores them, the child has them at their defaults).
+    bool run(const std::string& program, const std::vector<std::string>& args,
+             std::string& reason) override;
+
+    // The UTF-8 bytes list_text writes for a text.
+    static std::string listing(std::string_view cp437);
+
+private:
+    void put(std::string_view bytes);
+    int in_;
+    int out_;
+};
+
+}  // namespace plat
