@@ -1,2 +1,28 @@
-// The Telvix: start-up wiring of the real platform (filled in as the layers land).
-int main() { return 0; }
+// The Telvix: a telephone dialer for a text terminal. main() puts the real
+// machine under the program (terminal, serial line, files of the working
+// directory, other programs) and runs the flow from its first step.
+#include <cstdio>
+#include <string>
+
+#include "app/flow/engine.h"
+#include "platform/commands/terminal_commands.h"
+#include "platform/ports.h"
+#include "platform/serial/posix_serial.h"
+#include "platform/terminal/terminal.h"
+
+int main() {
+    std::string error;
+    if (!plat::term::install(error)) {
+        std::fprintf(stderr, "telvix: %s\n", error.c_str());
+        return 1;
+    }
+    static plat::serial::PosixSerial serial;
+    static plat::TerminalCommands commands;
+    plat::platform().serial = &serial;
+    plat::platform().commands = &commands;
+
+    app::register_flow_steps();
+    app::register_dialing_steps();
+    const int status = app::run(app::Step::PROGRAM_START);
+    plat::end_program(status);
+}
