@@ -1,0 +1,81 @@
+// The terminal layer under a real program: telvix-tkdemo on a pseudo-terminal.
+#include <csignal>
+#include <string>
+
+#include "e2e/harness.h"
+
+namespace {
+
+const char* const TITLE = "ENTER=dial  F1=options  ESC=done";
+
+bool list_window_shown(e2e::Session& s) {
+    return s.text(10, 6, 32) == TITLE && s.ch(22, 41) == 188;
+}
+
+struct TkDemo : ::testing::Test {
+    e2e::Session s{e2e::binary("telvix-tkdemo")};
+    void SetUp() override { ASSERT_TRUE(s.wait_until([&] { return list_window_shown(s); }, "the list window")); }
+};
+
+TEST_F(TkDemo, ListWindowFrameTitleAndSeparator) {
+    struct CellCase { int row, col; uint8_t ch; };
+    const CellCase frame[] = {
+        {9, 2, 201}, {9, 3, 205}, {9, 40, 205}, {9, 41, 187},
+        {10, 2, 186}, {10, 41, 186},
+        {11, 2, 204}, {11, 3, 205}, {11, 40, 205}, {11, 41, 185},
+        {21, 2, 186}, {21, 41, 186},
+        {22, 2, 200}, {22, 20, 205}, {22, 41, 188},
+    };
+    for (const auto& c : frame) {
+        EXPECT_EQ(s.ch(c.row, c.col), c.ch) << "row " << c.row << " col " << c.col << "\n" << s.dump();
+        EXPECT_EQ(s.attr(c.row, c.col), 31) << "row " << c.row << " col " << c.col;
+    }
+    EXPECT_EQ(s.text(10, 3, 3), "   ");
+    EXPECT_EQ(s.text(10, 6, 32), TITLE);
+    EXPECT_EQ(s.attr(10, 6), 31);
+    // The glyphs as Unicode, the way the user's terminal shows them.
+    EXPECT_EQ(s.unicode(9, 2), U'\u2554');
+    EXPECT_EQ(s.unicode(11, 41), U'\u2563');
+    // The window's text, in the window's colours.
+    EXPECT_NE(s.row_text(12).find("Toolkit demonstration"), std::string::npos) << s.dump();
+    EXPECT_EQ(s.attr(12, 5), 31);
+}
+
+TEST_F(TkDemo, BackgroundAndShadowKeepTheirCharacters) {
+    // The fill around the window.
+    EXPECT_EQ(s.ch(1, 1), 176);
+    EXPECT_EQ(s.attr(1, 1), 127);
+    EXPECT_EQ(s.ch(25, 80), 176);
+    EXPECT_EQ(s.attr(25, 80), 127);
+    EXPECT_EQ(s.attr(9, 42), 127);   // beside the top row: no shadow there
+    EXPECT_EQ(s.attr(10, 44), 127);
+    // The shadow: dark grey on black over the shade characters.
+    for (int row = 10; row <= 22; ++row)
+        for (int col : {42, 43}) {
+            EXPECT_EQ(s.ch(row, col), 176) << row << "," << col;
+            EXPECT_EQ(s.attr(row, col), 8) << row << "," << col;
+        }
+    for (int col = 4; col <= 43; ++col) {
+        EXPECT_EQ(s.ch(23, col), 176) << col;
+        EXPECT_EQ(s.attr(23, col), 8) << col;
+    }
+    EXPECT_EQ(s.attr(23, 3), 127);
+    EXPECT_EQ(s.attr(24, 4), 127);
+}
+
+TEST_F(TkDemo, KeysArriveAsPcKeyCodes) {
+    struct KeyCase { std::string bytes; int code; };
+    const KeyCase checked[] = {
+        {e2e::keys::Up, 18432},     {e2e::keys::F10, 17408},       {e2e::keys::Enter, 13},
+        {e2e::keys::PgDn, 20736},   {e2e::keys::CtrlHome, 30464},  {e2e::keys::ShiftTab, 3840},
+        {e2e::keys::Backspace, 8},  {e2e::keys::alt('x'), 11520},  {"\xc3\xa9", 130},
+        {"\x1bOB", 20480},          {"\x1b[12~", 15360},           {"q", 'q'},
+    };
+    for (const auto& k : checked) {
+        s.type(k.bytes);
+        std::string want = "KEY " + std::to_string(k.code) + " ";
+        EXPECT_TRUE(s.wait_text(18, want, 4)) << "key code " << k.code;
+    }
+}
+
+}  // namespace
