@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -330,6 +331,23 @@ int Session::wait_exit(int timeout_ms) {
     }
     drain_after_exit();
     return status_;
+}
+
+bool Session::line_mode() {
+    struct termios t {};
+    if (master_ < 0 || tcgetattr(master_, &t) != 0) return false;
+    return (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
+}
+
+bool Session::screen_modes_restored() const {
+    auto restored = [&](const std::string& on, const std::string& off) {
+        size_t a = output_.rfind(on);
+        if (a == std::string::npos) return true;   // never turned on
+        size_t b = output_.rfind(off);
+        return b != std::string::npos && b > a;
+    };
+    return restored("\x1b[?1049h", "\x1b[?1049l") && restored("\x1b[?1000h", "\x1b[?1000l") &&
+           restored("\x1b[?1003h", "\x1b[?1003l");
 }
 
 }  // namespace e2e

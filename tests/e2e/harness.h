@@ -125,6 +125,12 @@ public:
     // -1 after timeout_ms. Takes in the last output as well.
     int wait_exit(int timeout_ms = 10000);
     const std::string& output() const { return output_; }   // every byte the program wrote
+    // The terminal is back in its ordinary line mode (echo and line editing on),
+    // as a program leaves it when it ends properly.
+    bool line_mode();
+    // The program left the alternate screen and turned mouse reporting off
+    // after it last turned them on.
+    bool screen_modes_restored() const;
 
 private:
     void reap(bool block);

@@ -79,3 +79,110 @@ TEST_F(TkDemo, KeysArriveAsPcKeyCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+bool screen_holds(e2e::Session& s, const std::string& text) {
+    for (int r = 1; r <= s.rows(); ++r)
+        if (s.row_text(r).find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(TkDemo, FatalErrorBoxWaitsForAKeyAndStaysReadableAfterTheEnd) {
+    const std::string line = "ERROR 8 - WINDOW # 2: PRE-EXISTS";
+    s.type(e2e::keys::F1);
+    ASSERT_TRUE(s.wait_text(13, "\xB3 " + line + " \xB3", 22));
+    // The box: 36 wide from column 22, in blinking black on light grey.
+    EXPECT_EQ(s.text(12, 22, 36), std::string(36, '\xC4'));
+    EXPECT_EQ(s.text(14, 22, 36), std::string(36, '\xC4'));
+    for (int row = 12; row <= 14; ++row)
+        for (int col : {22, 30, 57}) EXPECT_EQ(s.attr(row, col), 240) << row << "," << col;
+    EXPECT_EQ(s.attr(13, 21), 31);   // just beside it, the window as before
+    // It waits for the key.
+    s.settle(300);
+    ASSERT_TRUE(s.running()) << s.dump();
+    s.type("x");
+    const int status = s.wait_exit();
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, -1);
+    // The restored terminal keeps the error line readable.
+    EXPECT_TRUE(screen_holds(s, line)) << s.dump();
+    EXPECT_TRUE(s.screen_modes_restored());
+    EXPECT_TRUE(s.line_mode());
+}
+
+TEST_F(TkDemo, EscEndsNormallyAndClearsUp) {
+    s.type(e2e::keys::Esc);
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_FALSE(screen_holds(s, TITLE)) << s.dump();
+    EXPECT_TRUE(s.screen_modes_restored());
+    EXPECT_TRUE(s.line_mode());
+}
+
+TEST_F(TkDemo, TerminationSignalsRestoreTheTerminal) {
+    s.signal(SIGTERM);
+    EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
+    EXPECT_TRUE(s.screen_modes_restored());
+    EXPECT_TRUE(s.line_mode());
+}
+
+TEST(TkDemoHangup, HangupRestoresTheTerminal) {
+    e2e::Session s(e2e::binary("telvix-tkdemo"));
+    ASSERT_TRUE(s.wait_until([&] { return list_window_shown(s); }, "the list window"));
+    s.signal(SIGHUP);
+    EXPECT_EQ(s.wait_exit(), 128 + SIGHUP);
+    EXPECT_TRUE(s.screen_modes_restored());
+    EXPECT_TRUE(s.line_mode());
+}
+
+TEST_F(TkDemo, SmallTerminalShowsNoticeUntilEnlarged) {
+    s.resize(20, 60);
+    ASSERT_TRUE(s.wait_text(2, "of at least 80 x 25."));
+    EXPECT_NE(s.row_text(3).find("This one is 60 x 20"), std::string::npos) << s.dump();
+    EXPECT_FALSE(screen_holds(s, TITLE));
+    // Keys still work meanwhile, and the program goes on.
+    s.type(e2e::keys::Down);
+    s.settle(100);
+    s.resize(25, 80);
+    ASSERT_TRUE(s.wait_until([&] { return list_window_shown(s); }, "the list window again"));
+    EXPECT_EQ(s.ch(1, 1), 176);
+    EXPECT_EQ(s.attr(23, 43), 8);
+    EXPECT_TRUE(s.wait_text(18, "KEY 20480", 4));
+    EXPECT_TRUE(s.running());
+}
+
+TEST_F(TkDemo, LargerTerminalShowsTheScreenAtTheTopLeft) {
+    s.resize(30, 100);
+    ASSERT_TRUE(s.wait_until([&] { return s.ch(1, 80) == 176 && list_window_shown(s); }, "the redrawn screen"));
+    for (int col : {81, 90, 100}) EXPECT_EQ(s.ch(1, col), ' ') << col;
+    EXPECT_EQ(s.ch(26, 1), ' ');
+    EXPECT_EQ(s.ch(25, 1), 176);
+}
+
+TEST_F(TkDemo, MouseButtonsAndMotion) {
+    // Left button: the key chosen for it (ENTER).
+    s.mouse_press(15, 10);
+    ASSERT_TRUE(s.wait_text(18, "KEY 13 ", 4));
+    s.mouse_release(15, 10);
+    // One row of motion is not yet an arrow; two rows are.
+    s.mouse_move(16, 10);
+    s.settle(200);
+    EXPECT_EQ(s.text(18, 4, 7), "KEY 13 ");
+    s.mouse_move(17, 10);
+    ASSERT_TRUE(s.wait_text(18, "KEY 20480", 4));
+    // A wheel turn up is one arrow up.
+    s.wheel(17, 10, true);
+    ASSERT_TRUE(s.wait_text(18, "KEY 18432", 4));
+    // Four columns are not yet an arrow; five are.
+    s.mouse_move(17, 14);
+    s.settle(200);
+    EXPECT_EQ(s.text(18, 4, 9), "KEY 18432");
+    s.mouse_move(17, 15);
+    ASSERT_TRUE(s.wait_text(18, "KEY 19712", 4));
+    // The right button is ESC here, which ends the demo.
+    s.mouse_press(17, 15, 2);
+    s.mouse_release(17, 15, 2);
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
+}  // namespace

@@ -39,7 +39,14 @@ void MouseTracker::report(const MouseReport& r) {
         else held_ &= ~bit_of(r.button);
     } else {
         held_ |= bit_of(r.button);
+        latched_ |= bit_of(r.button);
     }
+}
+
+int MouseTracker::buttons() {
+    int b = held_ | latched_;
+    latched_ = 0;
+    return b;
 }
 
 void MouseTracker::take_motion(int& dy, int& dx) {

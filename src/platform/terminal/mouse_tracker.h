@@ -6,6 +6,10 @@
 // move of one row is not yet an arrow but two rows are, and five columns
 // are (four are not). A wheel turn counts as 18 mickeys up or down, one
 // arrow key each.
+//
+// A press is reported at least once even when its release came with it (a
+// quick click between two looks at the buttons): the driver's button state
+// is what the program polls, and a click must not get lost between polls.
 #pragma once
 
 #include "platform/terminal/key_decoder.h"
@@ -20,12 +24,13 @@ public:
 
     void report(const MouseReport& r);
 
-    int buttons() const { return held_; }          // bit 0 left, bit 1 right
+    int buttons();                                 // bit 0 left, bit 1 right
     void take_motion(int& dy, int& dx);            // and reset the counters
-    void release_all() { held_ = 0; }              // e.g. after the terminal was handed away
+    void release_all() { held_ = latched_ = 0; }   // e.g. after the terminal was handed away
 
 private:
     int held_ = 0;
+    int latched_ = 0;      // pressed since the last look, perhaps released already
     int dy_ = 0, dx_ = 0;
     bool known_ = false;   // a position has been seen
     int row_ = 0, col_ = 0;
