@@ -120,6 +120,7 @@ struct Abandon {
     Step step;
     std::vector<int> keys;
 };
+void PrintTo(const Abandon& c, std::ostream* os) { *os << c.what; }
 
 std::vector<int> typed(const std::string& s) { return std::vector<int>(s.begin(), s.end()); }
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
@@ -228,6 +229,7 @@ struct SaveFault {
     const char* what;
     bool at_once;          // else: the backup fits, the list file does not
 };
+void PrintTo(const SaveFault& c, std::ostream* os) { *os << c.what; }
 
 class FailingSave : public AddEdit, public ::testing::WithParamInterface<SaveFault> {};
 

@@ -145,6 +145,7 @@ struct ReadBack {
     std::string data;
     int entries;       // -1: the read fails
 };
+void PrintTo(const ReadBack& c, std::ostream* os) { *os << c.what; }
 
 class ReadBackTest : public ::testing::TestWithParam<ReadBack> {};
 

@@ -111,6 +111,26 @@ TEST_F(Program, AddedEntryTakesItsPlaceAndTheCountGrows) {
     EXPECT_EQ(h.read_file("telvix.bak"), file_of(THREE));
 }
 
+TEST_F(Program, FullListRefusesTheAdditionAndTheMainListComesBack) {
+    const std::string before = file_of(numbered(300));
+    h.write_file("telvix.dat", before);
+    CellBuffer message, after;
+    open_menu_item(2);
+    snapshot(message);
+    h.input.key(tk::K_ENTER);
+    snapshot(after);
+    h.input.key(tk::K_ESC);
+    run();
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(plat::headless::text_at(message, 25, 1, 35), " There is only enough room for 300 ");
+    EXPECT_TRUE(shows(after, " Total entries: 300 "));
+    EXPECT_EQ(list_names(after).front(), "N001");
+    for (int r = 17; r <= 24; ++r) EXPECT_EQ(plat::headless::text_at(after, r, 44, 37), std::string(37, '\xB0')) << r;
+    EXPECT_EQ(h.read_file("telvix.dat"), before);
+    EXPECT_FALSE(h.has_file("telvix.bak"));
+}
+
 TEST_F(Program, EditWorksOnTheHighlightedEntry) {
     h.write_file("telvix.dat", file_of(THREE));
     CellBuffer edit_screen, after;

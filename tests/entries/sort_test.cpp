@@ -36,6 +36,7 @@ struct OrderCase {
     std::vector<std::string> names;   // table order
     std::vector<int> expected;        // indices in saved order
 };
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.what; }
 
 std::vector<std::string> same_names(int n) { return std::vector<std::string>(static_cast<size_t>(n), "Same"); }
 
