@@ -126,6 +126,24 @@ TEST_F(Moves, MovingWithinThePageKeepsTheRowsAndLeavingItScrolls) {
     EXPECT_EQ(item_text(2), "Name 02");
 }
 
+// Within the page only the old and the new row are written; the page is
+// drawn again only when the highlight leaves it.
+TEST_F(Moves, AMoveWithinThePageRewritesOnlyTwoRows) {
+    window(10);
+    Call c;
+    c.items = numbered(30);
+    c.item = 3;
+    c.line = 3;
+    const int sentinel_row = org_row + 7;
+    h.input.call([&] { scr().at(sentinel_row, 10).ch = '#'; });
+    run(c, {K_DOWN, K_UP, K_UP, K_ESC});
+    EXPECT_EQ(c.item, 2);
+    EXPECT_EQ(cell(sentinel_row, 10).ch, '#');
+    h.input.call([&] { scr().at(sentinel_row, 10).ch = '#'; });
+    run(c, {K_PGDN, K_ESC});
+    EXPECT_NE(cell(sentinel_row, 10).ch, '#');
+}
+
 struct EntryCase {
     const char* name;
     int count, item, line;
@@ -166,13 +184,15 @@ TEST_F(Moves, ItemAndLineAreBroughtIntoRangeOnEntry) {
 }
 
 TEST_F(Moves, ALineArgumentPastTheRowsWritesNothingOutsideTheWindow) {
+    SETSCRL(1, 0, 0);
     window(10);
     const plat::CellBuffer before = scr();
     Call c;
     c.items = numbered(30);
     c.item = 28;
-    c.line = 50;
+    c.line = 14;
     run(c, {K_ESC});
+    EXPECT_EQ(c.line, 10);
     for (int r = 13; r <= 25; ++r)
         for (int col = 1; col <= 80; ++col)
             EXPECT_EQ(cell(r, col), before.at(r, col)) << r << "," << col;
