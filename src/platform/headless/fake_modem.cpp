@@ -71,6 +71,7 @@ void FakeModem::write(std::string_view bytes) {
 void FakeModem::command(const std::string& line) {
     if (line.empty()) return;   // a bare CR
     commands.push_back(line);
+    command_ms.push_back(clock_.monotonic_ms());
     if (line.rfind("ATD", 0) == 0) {
         if (dial_replies_.empty()) return;   // nothing scripted: silence
         Reply r = std::move(dial_replies_.front());

@@ -47,6 +47,7 @@ public:
     std::vector<std::string> opens;       // the description of every open
     int closes = 0;                       // closes of an open line
     std::vector<std::string> commands;    // every command line (up to its CR)
+    std::vector<int64_t> command_ms;      // the clock's monotonic time at each of them
     size_t dials() const;                 // dial commands received
 
     // SerialPort

@@ -1,0 +1,197 @@
+// Whole calls from the list against the fake modem: the bytes on the line,
+// the dialing window, the redials and their messages, the answer.
+#include "dialing/dial_fixture.h"
+
+namespace dialtest {
+namespace {
+
+const std::string HEADER1 = " Name" + blanks(41) + "Date           Time       Length";
+const std::string HEADER2 = " " + std::string(78, '\xCD');
+
+TEST_F(DialFixture, AnsweredCallSendsExactBytesAndStartsTheLog) {
+    app::NME[1] = "Alice Example";
+    app::DESC[1] = "Office 2000   ";
+    app::PHONE[1] = "(555) 123-4567  ";
+    std::string window_line1, window_line2, note_row;
+    when_seen([] { return row_has(25, "Preparing your modem..."); },
+              [&] {
+                  window_line1 = text_at(tk::screen(), 18, 54, 21);
+                  window_line2 = text_at(tk::screen(), 19, 54, 21);
+                  note_row = row(24);
+              });
+    key_on_prompt(tk::K_ENTER);            // 09:05:38, after 3 s of preparation and the 2 s dial wait
+    h.input.key_after_ms(207000, tk::K_ESC);   // 09:09:05
+
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+
+    EXPECT_EQ(modem.written, attempt("T555 1234567") + "ATH0\r");
+    EXPECT_EQ(modem.opens, std::vector<std::string>{"COM1:2400,E,7"});
+    EXPECT_FALSE(modem.is_open());
+    EXPECT_EQ(modem.closes, 1);
+
+    // The window: 21 wide from column 54, single frame, blue on light grey.
+    EXPECT_EQ(tk::screen().at(17, 54).ch, 0xDA);
+    EXPECT_EQ(tk::screen().at(17, 74).ch, 0xBF);
+    EXPECT_EQ(tk::screen().at(17, 54).attr, 113);
+    EXPECT_EQ(window_line1, "\xB3 Dialing from list \xB3");
+    EXPECT_NE(window_line2.find("(555) 123-4567"), std::string::npos);
+    EXPECT_EQ(note_row, " Office 2OOO" + blanks(68));
+
+    const std::string record = " Alice Example" + blanks(23) + blanks(5) + "Mar  5, 1993" + blanks(3) +
+                               " 9:O5:4O am" + blanks(3) + "OO:O3:25";
+    ASSERT_EQ(record.size(), 79u);
+    EXPECT_EQ(log(), HEADER1 + "\r\n" + HEADER2 + "\r\n" + record + "\r\n");
+
+    // The steps of the call, in order, with the timer passes folded.
+    std::vector<Step> folded;
+    for (Step s : path())
+        if (folded.empty() || folded.back() != s) folded.push_back(s);
+    EXPECT_EQ(folded, (std::vector<Step>{Step::DIALNUM, Step::SET4DIAL, Step::INITMODEM, Step::DIAL, Step::DIAL_1,
+                                         Step::CONNECTED, Step::TIMER_START, Step::MAINLOOP, Step::CALL_END,
+                                         Step::DONEERR, Step::DONEERR_1, Step::FINISHED, Step::INIT}));
+}
+
+TEST_F(DialFixture, HeaderLinesHoldTheirColumns) {
+    ASSERT_EQ(HEADER1.size(), 78u);
+    EXPECT_EQ(HEADER1.find("Name"), 1u);
+    EXPECT_EQ(HEADER1.find("Date"), 46u);
+    EXPECT_EQ(HEADER1.find("Time"), 61u);
+    EXPECT_EQ(HEADER1.find("Length"), 72u);
+    EXPECT_EQ(app::log_header(), HEADER1 + "\r\n" + HEADER2 + "\r\n");
+}
+
+TEST_F(DialFixture, BusyThenConnectRedialsAndTakesConnectAsTheAnswer) {
+    modem.on_dial("BUSY", 3000);
+    modem.on_dial("CONNECT 2400", 5000);
+    std::string busy_row, try_line;
+    when_seen([] { return row_has(25, "Busy!"); }, [&] { busy_row = row(25); });
+    when_seen([] { return app::TRY == 2 && row_has(25, "Dialing..."); },
+              [&] { try_line = text_at(tk::screen(), 20, 54, 21); });
+    h.input.key_after_ms(60000, tk::K_ESC);
+
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    EXPECT_EQ(busy_row.substr(0, 23), " Busy!  I'll try again.");
+    EXPECT_NE(try_line.find("Try #2"), std::string::npos);
+    EXPECT_EQ(count(Step::DIAL_2), 1);
+    EXPECT_EQ(count(Step::CONNECTED), 1);
+    EXPECT_EQ(app::TRY, 2);
+    EXPECT_EQ(modem.written, attempt("T5551234") + attempt("T5551234") + "ATH0\r");
+    EXPECT_EQ(modem.opens.size(), 1u);   // one link for every attempt of the call
+    EXPECT_NE(log().find(" Alice Example"), std::string::npos);
+}
+
+// Each result word shows its message for two seconds; ESC then gives up and
+// the main list comes back with the link still open and no record written.
+struct ResultCase {
+    const char* label;
+    plat::headless::FakeModem::Reply reply;
+    Step branch;
+    const char* message;
+};
+
+class ResultWord : public DialFixture, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(ResultWord, MessageThenGiveUp) {
+    const ResultCase& c = GetParam();
+    modem.on_dial_pieces(c.reply);
+    key_on_row(25, c.message, tk::K_ESC);
+
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::SCROLL) << c.label;
+    EXPECT_EQ(count(c.branch), 1) << c.label;
+    EXPECT_EQ(path()[path().size() - 2], Step::REDIAL);
+    EXPECT_EQ(row(24), std::string(80, '\xB0'));
+    EXPECT_EQ(text_at(tk::screen(), 17, 44, 37), std::string(37, '\xB0'));   // window 3's area refilled
+    EXPECT_TRUE(modem.is_open());
+    EXPECT_EQ(app::TRY, 1);
+    EXPECT_TRUE(app::BUFF.find_first_not_of(' ') == std::string::npos) << c.label;
+    EXPECT_FALSE(h.has_file("telvix.log"));
+}
+
+using Piece = plat::headless::FakeModem::Piece;
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ResultWord,
+    ::testing::Values(
+        ResultCase{"busy", {{2000, "\r\nBUSY\r\n"}}, Step::DIAL_2, " Busy!  I'll try again."},
+        ResultCase{"no carrier", {{2000, "\r\nNO CARRIER\r\n"}}, Step::DIAL_3, " No answer...  I'll try again."},
+        ResultCase{"no answer", {{2000, "\r\nNO ANSWER\r\n"}}, Step::DIAL_3, " No answer...  I'll try again."},
+        ResultCase{"no dialtone", {{2000, "\r\nNO DIALTONE\r\n"}}, Step::DIAL_4,
+                   " No dial tone...  I'll try again."},
+        ResultCase{"busy after no answer",
+                   {{2000, "\r\nNO ANSWER\r\n\r\nBUSY\r\n"}},
+                   Step::DIAL_2,
+                   " Busy!  I'll try again."},
+        ResultCase{"busy before no carrier",
+                   {{2000, "\r\nBUSY\r\n\r\nNO CARRIER\r\n"}},
+                   Step::DIAL_2,
+                   " Busy!  I'll try again."},
+        ResultCase{"no answer split", {{2000, "\r\nNO AN"}, {2700, "SWER\r\n"}}, Step::DIAL_3,
+                   " No answer...  I'll try again."},
+        ResultCase{"busy split", {{2000, "\r\nBU"}, {2600, "SY\r\n"}}, Step::DIAL_2, " Busy!  I'll try again."}),
+    [](const ::testing::TestParamInfo<ResultCase>& i) {
+        std::string n = i.param.label;
+        std::replace(n.begin(), n.end(), ' ', '_');
+        return n;
+    });
+
+TEST_F(DialFixture, SplitWordIsFoundOnlyOnceBothHalvesAreIn) {
+    modem.on_dial_pieces({{2000, "\r\nNO AN"}, {2700, "SWER\r\n"}});
+    bool half_seen = false;
+    on_step() = [&](Step s) {
+        if (s == Step::DIAL_1 && app::BUFF.find("NO AN") != std::string::npos &&
+            app::BUFF.find("NO ANSWER") == std::string::npos)
+            half_seen = true;
+    };
+    key_on_row(25, "No answer...", tk::K_ESC);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::SCROLL);
+    EXPECT_TRUE(half_seen);
+    EXPECT_EQ(count(Step::DIAL_3), 1);
+}
+
+TEST_F(DialFixture, WordsInLowerCaseOrPushedOutOfTheLastHundredAreNotResults) {
+    modem.on_dial_pieces({{1000, "\r\nbusy\r\nno answer\r\n"}, {2000, "\r\nBUSY" + std::string(100, '.')}});
+    key_at(30000, tk::K_ESC);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    EXPECT_EQ(count(Step::DIAL_2) + count(Step::DIAL_3) + count(Step::CONNECTED), 0);
+    EXPECT_EQ(app::BUFF, std::string(100, '.'));
+}
+
+TEST_F(DialFixture, RedialsWithoutLimitUntilAnswered) {
+    for (int i = 0; i < 11; ++i) modem.on_dial(i % 2 ? "NO ANSWER" : "NO DIALTONE", 1500);
+    modem.on_dial("CONNECT", 1500);
+    key_at(200000, tk::K_ESC);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    EXPECT_EQ(modem.dials(), 12u);
+    EXPECT_EQ(app::TRY, 12);
+    EXPECT_EQ(count(Step::DIAL_3), 5);
+    EXPECT_EQ(count(Step::DIAL_4), 6);
+}
+
+TEST_F(DialFixture, TryCountTenShowsTheLetterOUntilTheDialRewritesIt) {
+    app::TRY = 10;
+    std::string drawn, dialing;
+    when_seen([] { return row_has(25, "Preparing"); }, [&] { drawn = text_at(tk::screen(), 20, 54, 21); });
+    when_seen([] { return row_has(25, "Dialing..."); }, [&] { dialing = text_at(tk::screen(), 20, 54, 21); });
+    key_on_prompt(tk::K_ESC);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    EXPECT_NE(drawn.find("Try #1O"), std::string::npos) << drawn;
+    EXPECT_NE(dialing.find("Try #10"), std::string::npos) << dialing;
+}
+
+TEST_F(DialFixture, PulseDialingOnTheSecondPort) {
+    app::PORT_S = "2";
+    app::BAUD_S = "9600";
+    app::TONE = "P";
+    app::PHONE[1] = "9~555~1234";
+    int64_t dialed_at = 0, prompt_at = 0;
+    when_seen([&] { return modem.dials() == 1; }, [&] { dialed_at = now_ms(); });
+    when_seen([] { return row_has(25, "Lift phone"); }, [&] { prompt_at = now_ms(); });
+    h.input.key(tk::K_ESC);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    EXPECT_EQ(modem.opens, std::vector<std::string>{"COM2:9600,E,7"});
+    EXPECT_EQ(modem.written, attempt("P9,555,1234"));
+    EXPECT_EQ(prompt_at - dialed_at, 6000);   // 2 s, and 2 s for each "~"
+}
+
+}  // namespace
+}  // namespace dialtest

@@ -1,0 +1,212 @@
+// The waits of a call and their keys: ESC leaves each of them for its own
+// step, ENTER cuts a pause short, other keys are dropped; the modem that
+// does not answer; failures of the line during the result wait; midnight.
+#include "dialing/dial_fixture.h"
+
+namespace dialtest {
+namespace {
+
+struct EscCase {
+    const char* label;
+    const char* dial_reply;        // what the modem answers to the dial ("" silence)
+    std::function<bool(plat::headless::FakeModem&)> when;   // ESC arrives once this holds
+    bool enter_first;              // ENTER at the prompt, then ESC at once
+    Step via;                      // a step the run passes
+    Step last;
+    const char* last_bytes;        // what the line carried last
+    bool link_open;
+};
+
+class EscapeFrom : public DialFixture, public ::testing::WithParamInterface<EscCase> {};
+
+TEST_P(EscapeFrom, EachWaitLeadsWhereItShould) {
+    const EscCase& c = GetParam();
+    if (*c.dial_reply) modem.on_dial(c.dial_reply, 1000);
+    if (c.enter_first) {
+        key_on_prompt(tk::K_ENTER);
+        h.input.key(tk::K_ESC);
+    } else {
+        plat::headless::FakeModem* m = &modem;
+        auto cond = c.when;
+        h.input.key_when([m, cond] { return cond(*m); }, tk::K_ESC);
+    }
+    EXPECT_EQ(run_from(Step::DIALNUM), c.last) << c.label;
+    EXPECT_TRUE(reached(c.via)) << c.label;
+    const std::string tail = c.last_bytes;
+    ASSERT_GE(modem.written.size(), tail.size());
+    EXPECT_EQ(modem.written.substr(modem.written.size() - tail.size()), tail) << c.label;
+    EXPECT_EQ(modem.is_open(), c.link_open) << c.label;
+    EXPECT_FALSE(h.has_file("telvix.log")) << c.label;
+    EXPECT_FALSE(reached(Step::TIMER_START)) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, EscapeFrom,
+    ::testing::Values(
+        // Neither "ATH0" nor the set-up string goes out; the link is closed.
+        EscCase{"first_preparation_pause", "", [](auto& m) { return m.commands.size() == 1; }, false,
+                Step::DIAL_ABORT, Step::BACK, "ATZ\r", false},
+        EscCase{"third_preparation_pause", "", [](auto& m) { return m.commands.size() == 3; }, false,
+                Step::DIAL_ABORT, Step::BACK, "Q0\r", false},
+        // No hang-up command: the restart point closes the line.
+        EscCase{"dial_wait", "", [](auto& m) { return m.dials() == 1; }, false, Step::DIAL, Step::INIT,
+                "ATDT5551234\r\r", true},
+        EscCase{"result_wait", "",
+                [](auto&) { return row_has(25, " Lift phone & press ENTER upon answer."); }, false, Step::DIAL_1,
+                Step::INIT, "ATDT5551234\r\r", true},
+        EscCase{"busy_message", "BUSY", [](auto&) { return row_has(25, "Busy!"); }, false, Step::REDIAL,
+                Step::SCROLL, "ATDT5551234\r\r", true},
+        EscCase{"no_dialtone_message", "NO DIALTONE", [](auto&) { return row_has(25, "No dial tone..."); },
+                false, Step::DIAL_4, Step::SCROLL, "ATDT5551234\r\r", true},
+        // After the answer the modem is told to hang up and the line closed.
+        EscCase{"answer_pause", "", nullptr, true, Step::CONNECTED, Step::INIT, "ATDT5551234\r\rATH0\r", false}),
+    [](const ::testing::TestParamInfo<EscCase>& i) { return std::string(i.param.label); });
+
+TEST_F(DialFixture, EnterEndsAPreparationPauseAtOnce) {
+    h.input.key_when([&] { return modem.commands.size() == 1; }, tk::K_ENTER);
+    key_on_prompt(tk::K_ESC);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    ASSERT_GE(modem.command_ms.size(), 3u);
+    EXPECT_EQ(modem.command_ms[1] - modem.command_ms[0], 0);      // ATH0 at once
+    EXPECT_EQ(modem.command_ms[2] - modem.command_ms[1], 1000);   // the next pause runs its second
+}
+
+TEST_F(DialFixture, OtherKeysAreDroppedAndThePauseGoesOn) {
+    h.input.key_when([&] { return modem.commands.size() == 1; }, 'x');
+    h.input.key(tk::K_F1);
+    h.input.key(' ');
+    key_on_prompt(tk::K_ESC);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    EXPECT_EQ(modem.command_ms[1] - modem.command_ms[0], 1000);
+    EXPECT_EQ(modem.command_ms[2] - modem.command_ms[1], 1000);
+}
+
+TEST_F(DialFixture, EnterInTheDialWaitShowsThePromptAndASecondEnterAnswers) {
+    int64_t dialed = 0, prompted = 0;
+    h.input.key_when([&] { return modem.dials() == 1 && (dialed = now_ms()); }, tk::K_ENTER);
+    when_seen([] { return row_has(25, "Lift phone"); }, [&] { prompted = now_ms(); });
+    h.input.key(tk::K_ENTER);
+    h.input.key_after_ms(5000, tk::K_ESC);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    EXPECT_EQ(prompted, dialed);
+    EXPECT_EQ(count(Step::CONNECTED), 1);
+    EXPECT_TRUE(h.has_file("telvix.log"));
+}
+
+TEST_F(DialFixture, EnterDuringARedialMessageRedialsAtOnce) {
+    modem.on_dial("NO CARRIER", 1000);
+    int64_t shown = 0;
+    h.input.key_when([&] { return row_has(25, "No answer...") && (shown = now_ms()); }, tk::K_ENTER);
+    key_on_prompt(tk::K_ESC);   // the second attempt's prompt
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    ASSERT_EQ(modem.commands.size(), 8u);
+    EXPECT_EQ(modem.commands[4], "ATZ");
+    EXPECT_EQ(modem.command_ms[4], shown);
+    EXPECT_EQ(app::TRY, 2);
+}
+
+TEST_F(DialFixture, ShortOrNegativePausesLastOneSecond) {
+    for (int d : {0, -3, 1}) {
+        app::DLAY = d;
+        int64_t before = now_ms();
+        app::PAUSE();
+        EXPECT_EQ(now_ms() - before, 1000) << d;
+        EXPECT_EQ(app::DLAY, 0);
+        EXPECT_EQ(app::ABORT, 0);
+    }
+}
+
+TEST_F(DialFixture, PauseThroughMidnightEnds) {
+    h.clock.set(1993, 12, 31, 23, 59, 59);
+    app::DLAY = 3;
+    int64_t before = now_ms();
+    app::PAUSE();
+    EXPECT_EQ(now_ms() - before, 3000);
+    EXPECT_DOUBLE_EQ(app::DONE, 86399.0 + 3);
+    EXPECT_EQ(h.clock.now().day, 1);
+    EXPECT_EQ(text_at(tk::screen(), 25, 61, 19), "\xB3 Time: 12:OO:O2 am");
+    EXPECT_EQ(text_at(tk::screen(), 25, 41, 18), "\xB3  January 1, 1994");
+}
+
+// The modem that never raises DSR, a speed or a port the line does not
+// have, a line that fails on the first command: the modem message, two
+// bells, and only ENTER leaves it, for the restart point.
+struct ModemOffCase {
+    const char* label;
+    std::function<void(plat::headless::FakeModem&)> arrange;
+};
+
+class ModemOff : public DialFixture, public ::testing::WithParamInterface<ModemOffCase> {};
+
+TEST_P(ModemOff, MessageUntilEnterThenRestart) {
+    GetParam().arrange(modem);
+    key_on_row(25, "Modem doesn't respond", 'x');
+    h.input.key(tk::K_ESC);
+    h.input.key(' ');
+    h.input.key(tk::K_ENTER);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT) << GetParam().label;
+    EXPECT_EQ(path()[path().size() - 2], Step::MODEMOFF);
+    EXPECT_EQ(count(Step::MODEMOFF), 1);
+    EXPECT_TRUE(h.input.script_empty());   // the other keys were taken and dropped
+    EXPECT_EQ(h.display.bells, 2);
+    EXPECT_EQ(row(24), std::string(80, '\xB0'));
+    EXPECT_EQ(row(25), std::string(app::MODEMOFF_TEXT) + " ");
+    EXPECT_EQ(tk::screen().at(25, 1).attr, 31);
+    EXPECT_FALSE(h.has_file("telvix.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ModemOff,
+    ::testing::Values(ModemOffCase{"no_dsr", [](auto& m) { m.dsr = false; }},
+                      ModemOffCase{"speed_not_accepted", [](auto&) { app::BAUD_S = "2500"; }},
+                      ModemOffCase{"no_such_port", [](auto&) { app::PORT_S = "3"; }},
+                      ModemOffCase{"line_drops_at_the_first_command",
+                                   [](auto& m) {
+                                       on_step() = [&m](Step s) {
+                                           if (s == Step::INITMODEM) m.hang_up_now();
+                                       };
+                                   }}),
+    [](const ::testing::TestParamInfo<ModemOffCase>& i) { return std::string(i.param.label); });
+
+TEST_F(DialFixture, MessageTextIs79Characters) { EXPECT_EQ(std::string(app::MODEMOFF_TEXT).size(), 79u); }
+
+TEST_F(DialFixture, NoSerialPortAtAllIsTheModemMessage) {
+    h.use_serial(nullptr);
+    key_on_row(25, "Modem doesn't respond", tk::K_ENTER);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    EXPECT_EQ(count(Step::MODEMOFF), 1);
+}
+
+TEST_F(DialFixture, LineFailingInTheResultWaitKeepsWaitingWithoutSpinning) {
+    modem.on_dial("", 0);
+    bool dropped = false;
+    on_step() = [&](Step s) {
+        // Once the first replies have been read, the line goes.
+        if (s == Step::DIAL_1 && !dropped && app::trap() == app::Trap::RESULT_WAIT) {
+            modem.hang_up_now();
+            dropped = true;
+        }
+    };
+    key_at(60000, tk::K_ESC);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    EXPECT_TRUE(dropped);
+    EXPECT_GT(count(Step::RESULT_WAIT), 0);
+    // Every failed pass waited: about ten passes a second, not thousands.
+    EXPECT_LT(count(Step::RESULT_WAIT), 60 * 20);
+}
+
+TEST_F(DialFixture, LaterAttemptFailingToSendGoesBackToTheResultWait) {
+    modem.on_dial("BUSY", 1000);
+    on_step() = [&](Step s) {
+        if (s == Step::REDIAL) modem.hang_up_now();
+    };
+    std::string row25;
+    h.input.key_when([&] { return reached(Step::RESULT_WAIT) && !(row25 = row(25)).empty(); }, tk::K_ESC);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    EXPECT_EQ(count(Step::MODEMOFF), 0);
+    EXPECT_EQ(modem.dials(), 1u);
+    EXPECT_EQ(row25.substr(0, 24), " Preparing your modem...");   // the screen left as it was
+}
+
+}  // namespace
+}  // namespace dialtest
