@@ -23,7 +23,7 @@ enum class Depth {
 struct TermStyle {
     int fg = -1;           // ANSI colour index, -1 for none (Mono)
     int bg = -1;
-    int pair = 0;          // the colour pair this style draws with (0 for Mono)
+    int pair = 0;          // the colour pair this style draws with (unused for Mono)
     bool bold = false;
     bool blink = false;
     bool underline = false;
@@ -32,10 +32,11 @@ struct TermStyle {
     bool operator==(const TermStyle&) const = default;
 };
 
-// The number of colour pairs the terminal needs for every attribute, and the
-// pair of an ANSI foreground/background: pair 1 + fg x 8 + bg.
-constexpr int pairs_needed(Depth d) { return d == Depth::Sixteen ? 129 : d == Depth::Eight ? 65 : 0; }
-constexpr int pair_of(int ansi_fg, int ansi_bg) { return 1 + ansi_fg * 8 + ansi_bg; }
+// The colour pair of an ANSI foreground/background: fg x 8 + bg, so that
+// 8-colour terminals with their 64 pairs have room for all. Pair 0 (black on
+// black) is set through the terminal's default colours.
+constexpr int pairs_needed(Depth d) { return d == Depth::Sixteen ? 128 : d == Depth::Eight ? 64 : 0; }
+constexpr int pair_of(int ansi_fg, int ansi_bg) { return ansi_fg * 8 + ansi_bg; }
 
 // The depth to use on a terminal with these capabilities.
 Depth depth_for(bool has_colours, int colours, int colour_pairs);

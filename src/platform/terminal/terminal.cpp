@@ -119,9 +119,13 @@ void Terminal::start_curses_settings() {
     if (has_colors()) start_color();
     depth_ = depth_for(has_colors(), COLORS, COLOR_PAIRS);
     const int fgs = depth_ == Depth::Sixteen ? 16 : 8;
-    if (depth_ != Depth::Mono)
+    if (depth_ != Depth::Mono) {
+        assume_default_colors(COLOR_BLACK, COLOR_BLACK);   // pair 0 is black on black
         for (int fg = 0; fg < fgs; ++fg)
-            for (int bg = 0; bg < 8; ++bg) init_pair(static_cast<short>(pair_of(fg, bg)), static_cast<short>(fg), static_cast<short>(bg));
+            for (int bg = 0; bg < 8; ++bg)
+                if (pair_of(fg, bg) != 0)
+                    init_pair(static_cast<short>(pair_of(fg, bg)), static_cast<short>(fg), static_cast<short>(bg));
+    }
     ss_ = cap("Ss");
     mouse_ = !cap("kmous").empty();
     add_terminfo_keys(decoder_);
@@ -212,7 +216,9 @@ void Terminal::place_cursor(const CellBuffer& screen) {
 void Terminal::show_notice() {
     werase(stdscr);
     auto lines = small_terminal_notice(LINES, COLS);
+    if (depth_ != Depth::Mono) wattr_set(stdscr, A_NORMAL, static_cast<short>(pair_of(7, 0)), nullptr);
     for (size_t i = 0; i < lines.size(); ++i) mvwaddstr(stdscr, static_cast<int>(i), 0, lines[i].c_str());
+    wattr_set(stdscr, A_NORMAL, 0, nullptr);
     curs_set(0);
     cursor_state_ = 0;
 }
