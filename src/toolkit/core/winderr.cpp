@@ -73,7 +73,12 @@ int half_to_even(int d) {
 
 namespace detail {
 
-std::string num_text(long n) { return n >= 0 ? " " + std::to_string(n) : std::to_string(n); }
+std::string num_text(long n) {
+    std::string out;
+    if (n >= 0) out.push_back(' ');
+    out += std::to_string(n);
+    return out;
+}
 
 }  // namespace detail
 
