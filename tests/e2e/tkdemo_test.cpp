@@ -186,3 +186,76 @@ TEST_F(TkDemo, MouseButtonsAndMotion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TkDemo, CursorShapesAndVisibility) {
+    ASSERT_TRUE(s.wait_until([&] { return !s.cursor_visible(); }, "the hidden cursor"));
+    s.type("i");
+    ASSERT_TRUE(s.wait_until([&] { return s.cursor_visible() && s.cursor_row() == 20 && s.cursor_col() == 10; },
+                             "the cursor at 20,10"));
+    EXPECT_EQ(s.cursor_shape(), 2);   // underline for inserting
+    s.type("o");
+    ASSERT_TRUE(s.wait_until([&] { return s.cursor_shape() == 1; }, "the block cursor"));
+    EXPECT_TRUE(s.cursor_visible());
+    s.type("h");
+    ASSERT_TRUE(s.wait_until([&] { return !s.cursor_visible(); }, "the hidden cursor again"));
+}
+
+TEST_F(TkDemo, HandingTheTerminalOverAndTakingItBack) {
+    s.type("s");
+    ASSERT_TRUE(s.wait_until([&] { return s.output().find("handed over") != std::string::npos; }, "the hand-over"));
+    const std::string& out = s.output();
+    const size_t msg = out.find("handed over");
+    // Handed over in ordinary mode: the alternate screen left, the mouse off.
+    EXPECT_NE(out.rfind("\x1b[?1049l", msg), std::string::npos);
+    EXPECT_NE(out.rfind("\x1b[?1003l", msg), std::string::npos);
+    // Taken back: everything drawn again.
+    ASSERT_TRUE(s.wait_until([&] { return out.find("\x1b[?1049h", msg) != std::string::npos && list_window_shown(s); },
+                             "the list window back"));
+    EXPECT_EQ(s.attr(23, 43), 8);
+    EXPECT_NE(out.find("\x1b[?1003h", msg), std::string::npos);
+    s.type(e2e::keys::Down);
+    EXPECT_TRUE(s.wait_text(18, "KEY 20480", 4));
+}
+
+// The same screen on terminals of fewer colours.
+struct ColourDepth {
+    const char* term;
+    int frame, background, shadow, box;   // the attribute read back for 31, 127, 8 and 240
+};
+
+struct TkDemoDepth : ::testing::TestWithParam<ColourDepth> {};
+
+TEST_P(TkDemoDepth, AttributesShowOnTheTerminal) {
+    const ColourDepth& d = GetParam();
+    e2e::Options o;
+    o.env = {{"TERM", d.term}};
+    e2e::Session s(e2e::binary("telvix-tkdemo"), o);
+    ASSERT_TRUE(s.wait_until([&] { return list_window_shown(s); }, "the list window"));
+    EXPECT_EQ(s.attr(9, 2), d.frame) << s.dump();
+    EXPECT_EQ(s.attr(1, 1), d.background);
+    EXPECT_EQ(s.attr(23, 10), d.shadow);
+    EXPECT_EQ(s.ch(23, 10), 176);
+    s.type(e2e::keys::F1);
+    ASSERT_TRUE(s.wait_text(13, "ERROR 8"));
+    EXPECT_EQ(s.attr(13, 22), d.box);
+    s.type("x");
+    EXPECT_EQ(s.wait_exit(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TkDemoDepth,
+                         ::testing::Values(
+                             // 8 colours: bright foregrounds as bold, read back as bright
+                             ColourDepth{"xterm", 31, 127, 8, 240},
+                             // none: bold white for bright, reverse for light backgrounds;
+                             // this terminal cannot blink
+                             ColourDepth{"xterm-mono", 15, 112, 7, 112}),
+                         [](const auto& info) {
+                             std::string n = info.param.term;
+                             for (auto& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
+
+}  // namespace

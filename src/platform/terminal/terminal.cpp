@@ -239,11 +239,12 @@ void Terminal::redraw() {
 }
 
 void Terminal::handle_resize() {
+    if (!active_) return;   // resume() takes the size anew
     struct winsize ws {};
     if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
         resizeterm(ws.ws_row, ws.ws_col);
     too_small_ = LINES < CellBuffer::ROWS || COLS < CellBuffer::COLS;
-    if (active_) redraw();
+    redraw();
 }
 
 void Terminal::bell() {
