@@ -69,7 +69,7 @@ struct ScriptItem {
 
 class ScriptedInput : public InputPort {
 public:
-    explicit ScriptedInput(FakeClock& clock) : clock_(clock) {}
+    explicit ScriptedInput(FakeClock& clock) : clock_(clock), last_arrival_ms_(clock.monotonic_ms()) {}
 
     // Each call adds one script entry, in order.
     void key(int code);                          // one key
