@@ -42,6 +42,15 @@ speed_t speed_code(int speed) {
     throw Failure("speed not supported: " + std::to_string(speed));
 }
 
+// The settings agree, the data bits and the parity aside.
+bool same_but_character_size(const termios& a, const termios& b) {
+    const tcflag_t format = CSIZE | PARENB | PARODD | CMSPAR;
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+           (a.c_cflag & ~format) == (b.c_cflag & ~format) && ::cfgetispeed(&a) == ::cfgetispeed(&b) &&
+           ::cfgetospeed(&a) == ::cfgetospeed(&b) && a.c_cc[VMIN] == b.c_cc[VMIN] &&
+           a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
 // A pseudo-terminal and other devices without modem-control lines refuse the
 // ioctls with one of these.
 bool no_lines_error(int err) { return err == ENOTTY || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
@@ -120,9 +129,15 @@ void PosixSerial::open(const std::string& description) {
     speed_t code = speed_code(line.speed);
     ::cfsetispeed(&t, code);
     ::cfsetospeed(&t, code);
-    // A pseudo-terminal keeps 8 bits without parity whatever is asked: that is
-    // no failure, so the settings are not read back.
-    if (::tcsetattr(fd, TCSANOW, &t) != 0) give_up("cannot set the line: " + errno_text(errno));
+    // A pseudo-terminal keeps 8 bits without parity whatever is asked. That is
+    // no failure; but when nothing else changes, the C library reports the
+    // request as refused (EINVAL), so then what is in force decides.
+    if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+        int err = errno;
+        termios now{};
+        if (err != EINVAL || ::tcgetattr(fd, &now) != 0 || !same_but_character_size(now, t))
+            give_up("cannot set the line: " + errno_text(err));
+    }
     ::tcflush(fd, TCIOFLUSH);
 
     fd_ = fd;

@@ -58,7 +58,8 @@ long holder_of(const std::string& path) {
     buf[n] = '\0';
     char* end = nullptr;
     long pid = std::strtol(buf, &end, 10);
-    if (end != buf && pid > 0 && pid < INT_MAX) return pid;
+    while (end != buf && (*end == ' ' || *end == '\n' || *end == '\r')) ++end;
+    if (end == buf + n) return pid > 0 && pid < INT_MAX ? pid : 0;
     if (n == 4) {
         int32_t bin = 0;
         std::memcpy(&bin, buf, 4);

@@ -1,0 +1,225 @@
+// The device is the program's alone while the line is open: a second open,
+// from this process or another, fails at once; the UUCP lock file says who
+// holds it; a stale one is taken over; all of it goes with the close.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/serial/posix_serial.h"
+#include "platform/serial/uucp_lock.h"
+#include "serial/serial_fixture.h"
+
+using plat::Failure;
+using plat::serial::PosixSerial;
+using plat::serial::SerialTimings;
+using namespace serial_test;
+
+namespace {
+
+SerialTimings quick() {
+    SerialTimings t;
+    t.dsr_wait_ms = 50;
+    t.send_wait_ms = 50;
+    t.drain_wait_ms = 50;
+    t.poll_step_ms = 1;
+    return t;
+}
+
+std::string pid_line(long pid) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%10ld\n", pid);
+    return buf;
+}
+
+void write_file(const std::string& path, const std::string& content) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, content.data(), content.size()), (ssize_t)content.size());
+    ::close(fd);
+}
+
+// The id of a process that has certainly ended.
+long dead_pid() {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+class DeviceLock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pty.ok());
+        lock_path = locks.file(plat::serial::lock_file_name(pty.slave_path()));
+    }
+    LockDir locks;
+    PtyPair pty;
+    std::string lock_path;
+};
+
+}  // namespace
+
+TEST_F(DeviceLock, TheLockFileNamesThisProcessWhileTheLineIsOpen) {
+    {
+        PosixSerial line(quick());
+        line.open("COM1:2400,E,7");
+        // "LCK..pts_N" with the process id in ten characters and a newline.
+        EXPECT_EQ(lock_path.substr(lock_path.rfind('/') + 1).rfind("LCK..pts_", 0), 0u);
+        EXPECT_EQ(slurp(lock_path), pid_line(::getpid()));
+        struct stat st {};
+        ASSERT_EQ(::stat(lock_path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u);
+        line.close();
+        EXPECT_FALSE(std::filesystem::exists(lock_path));
+        line.open("COM1:2400,E,7");
+        EXPECT_TRUE(std::filesystem::exists(lock_path));
+    }
+    // The destructor lets go too, and leaves no work file behind.
+    EXPECT_TRUE(locks.empty());
+}
+
+TEST_F(DeviceLock, ASecondOpenFailsAtOnceAndTheFirstGoesOn) {
+    PosixSerial first(quick()), second(quick());
+    first.open("COM1:2400,E,7");
+    EXPECT_THROW(second.open("COM1:2400,E,7"), Failure);
+    EXPECT_FALSE(second.is_open());
+    // The refused open took nothing away from the first.
+    EXPECT_EQ(slurp(lock_path), pid_line(::getpid()));
+    first.write("ATZ\r");
+    EXPECT_EQ(pty.take_at_least(4), "ATZ\r");
+    first.close();
+    // Released: now the second gets it.
+    second.open("COM1:2400,E,7");
+    EXPECT_TRUE(second.is_open());
+}
+
+TEST_F(DeviceLock, EveryNameOfTheDeviceSharesOneLock) {
+    std::string link = locks.path() + "-modem";
+    ASSERT_EQ(::symlink(pty.slave_path().c_str(), link.c_str()), 0);
+    PosixSerial first(quick()), second(quick());
+    first.open("COM1:2400,E,7");
+    ::setenv("TELVIX_COM2", link.c_str(), 1);
+    EXPECT_THROW(second.open("COM2:2400,E,7"), Failure);
+    ::unsetenv("TELVIX_COM2");
+    ::unlink(link.c_str());
+}
+
+TEST_F(DeviceLock, AnotherProgramsLockOnTheDeviceRefusesTheOpen) {
+    // Another program holding the device with flock (and no lock file).
+    int other = ::open(pty.slave_path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    PosixSerial line(quick());
+    EXPECT_THROW(line.open("COM1:2400,E,7"), Failure);
+    EXPECT_FALSE(line.is_open());
+    EXPECT_TRUE(locks.empty()) << "the refused open must not keep the lock file";
+    ::close(other);
+    line.open("COM1:2400,E,7");
+    EXPECT_TRUE(line.is_open());
+}
+
+TEST_F(DeviceLock, ALockFileOfALiveProcessRefusesTheOpen) {
+    // The parent of this test is alive for certain, and is not this process.
+    write_file(lock_path, pid_line(::getppid()));
+    PosixSerial line(quick());
+    try {
+        line.open("COM1:2400,E,7");
+        FAIL() << "opened a device that another process holds";
+    } catch (const Failure& f) {
+        EXPECT_NE(std::string(f.what()).find(std::to_string(::getppid())), std::string::npos) << f.what();
+    }
+    EXPECT_FALSE(line.is_open());
+    EXPECT_EQ(slurp(lock_path), pid_line(::getppid())) << "another's lock file must stay";
+}
+
+TEST_F(DeviceLock, AStaleLockFileIsTakenOver) {
+    struct Case {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"its process has ended", pid_line(dead_pid())},
+        {"left by an earlier process with this one's id", pid_line(::getpid())},
+        {"old binary form of an ended process", [] {
+             int32_t pid = static_cast<int32_t>(dead_pid());
+             return std::string(reinterpret_cast<const char*>(&pid), 4);
+         }()},
+        {"empty", ""},
+        {"garbage", "hello\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(lock_path, c.content);
+        PosixSerial line(quick());
+        line.open("COM1:2400,E,7");
+        EXPECT_EQ(slurp(lock_path), pid_line(::getpid()));
+        line.close();
+        EXPECT_TRUE(locks.empty());
+    }
+}
+
+TEST_F(DeviceLock, ALockTakenOverByOthersIsNotRemovedAtTheClose) {
+    PosixSerial line(quick());
+    line.open("COM1:2400,E,7");
+    write_file(lock_path, pid_line(::getppid()));
+    line.close();
+    EXPECT_EQ(slurp(lock_path), pid_line(::getppid()));
+}
+
+TEST_F(DeviceLock, WithoutAWritableLockDirectoryTheDeviceLockStillHolds) {
+    ::setenv("TELVIX_LOCKDIR", "/nonexistent/locks", 1);
+    PosixSerial first(quick()), second(quick());
+    first.open("COM1:2400,E,7");
+    EXPECT_THROW(second.open("COM1:2400,E,7"), Failure);
+    first.close();
+    second.open("COM1:2400,E,7");
+    EXPECT_TRUE(second.is_open());
+}
+
+// Another process has the line open through this code: the lock file names
+// it, and the open here fails at once rather than waiting.
+TEST_F(DeviceLock, AnotherProcessHoldingTheLineRefusesTheOpen) {
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        char c = 'n';
+        try {
+            PosixSerial line(quick());
+            line.open("COM1:2400,E,7");
+            c = 'y';
+            (void)!::write(ready[1], &c, 1);
+            (void)!::read(done[0], &c, 1);
+            line.close();
+        } catch (...) {
+            (void)!::write(ready[1], &c, 1);
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    EXPECT_EQ(slurp(lock_path), pid_line(child));
+    PosixSerial line(quick());
+    EXPECT_THROW(line.open("COM1:2400,E,7"), Failure);
+    ::close(done[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    // Once the other process has closed the line it is free again.
+    line.open("COM1:2400,E,7");
+    EXPECT_TRUE(line.is_open());
+}
