@@ -1,0 +1,118 @@
+// Viewing the call log: the built-in listing, another viewer run as a
+// program without a shell, and the log that is not there yet.
+#include "dialing/dial_fixture.h"
+
+namespace dialtest {
+namespace {
+
+struct Recording : plat::CommandPort {
+    std::vector<std::string> calls;
+    std::string program;
+    std::vector<std::string> args;
+    bool start_ok = true;
+    bool throw_on_clear = false;
+    plat::headless::FakeDisplay* display = nullptr;
+    bool suspended_while_running = false;
+
+    void clear_screen() override {
+        calls.push_back("cls");
+        if (throw_on_clear) throw plat::Failure("terminal gone");
+    }
+    void list_text(std::string_view t) override { calls.push_back("list:" + std::string(t)); }
+    void pause(std::string_view p) override { calls.push_back("pause:" + std::string(p)); }
+    bool run(const std::string& prog, const std::vector<std::string>& a, std::string& reason) override {
+        calls.push_back("run");
+        program = prog;
+        args = a;
+        suspended_while_running = display && display->suspended;
+        if (!start_ok) reason = "No such file or directory";
+        return start_ok;
+    }
+};
+
+class ViewLog : public DialFixture {
+protected:
+    Recording rec;
+    const std::string content = app::log_header() + " Caf\x82 Ren\x82" + blanks(27) + "\r\n";
+    void SetUp() override {
+        DialFixture::SetUp();
+        rec.display = &h.display;
+        plat::platform().commands = &rec;
+    }
+    std::string log_path() { return h.files->path_of("telvix.log"); }
+};
+
+TEST_F(ViewLog, NoLogYetOnlyRestarts) {
+    EXPECT_EQ(run_from(Step::VIEWLOG), Step::INIT);
+    EXPECT_EQ(path(), (std::vector<Step>{Step::VIEWLOG, Step::RESTART, Step::INIT}));
+    EXPECT_TRUE(rec.calls.empty());
+    EXPECT_EQ(h.display.suspends, 0);
+}
+
+TEST_F(ViewLog, TypeListsTheLogAndWaitsForAKey) {
+    h.write_file("telvix.log", content);
+    app::VIEWER = "TYPE";
+    EXPECT_EQ(run_from(Step::VIEWLOG), Step::INIT);
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"cls", "list:" + content, "pause:Press any key to continue"}));
+    EXPECT_EQ(h.display.suspends, 1);
+    EXPECT_FALSE(h.display.suspended);
+}
+
+TEST_F(ViewLog, OtherViewersRunAsProgramsOnTheLogsPath) {
+    h.write_file("telvix.log", content);
+    struct Case {
+        const char* viewer;
+        const char* program;
+        std::vector<std::string> args;   // before the log's path
+    } cases[] = {
+        {"LESS", "less", {}},
+        {"type", "type", {}},                               // not the built-in: no pause either
+        {"Less -R", "less", {"-R"}},
+        {"  more   -d  ", "more", {"-d"}},
+        {"less;rm -rf $(pwd) 'x y'", "less;rm", {"-rf", "$(pwd)", "'x", "y'"}},   // no shell: words as they are
+    };
+    for (const Case& c : cases) {
+        rec.calls.clear();
+        app::VIEWER = c.viewer;
+        EXPECT_EQ(run_from(Step::VIEWLOG), Step::INIT) << c.viewer;
+        EXPECT_EQ(rec.calls, (std::vector<std::string>{"cls", "run"})) << c.viewer;
+        EXPECT_EQ(rec.program, c.program) << c.viewer;
+        std::vector<std::string> args = c.args;
+        args.push_back(log_path());
+        EXPECT_EQ(rec.args, args) << c.viewer;
+        EXPECT_TRUE(rec.suspended_while_running) << c.viewer;
+        EXPECT_FALSE(h.display.suspended) << c.viewer;
+    }
+    EXPECT_EQ(h.read_file("telvix.log"), content);
+}
+
+TEST_F(ViewLog, ViewerThatCannotStartShowsWhyUntilAKey) {
+    h.write_file("telvix.log", content);
+    app::VIEWER = "NOSUCHVIEWER";
+    rec.start_ok = false;
+    EXPECT_EQ(run_from(Step::VIEWLOG), Step::INIT);
+    ASSERT_EQ(rec.calls.size(), 4u);
+    EXPECT_EQ(rec.calls[1], "run");
+    EXPECT_NE(rec.calls[2].find("NOSUCHVIEWER"), std::string::npos);
+    EXPECT_NE(rec.calls[2].find("No such file or directory"), std::string::npos);
+    EXPECT_EQ(rec.calls[3], "pause:Press any key to continue");
+    EXPECT_FALSE(h.display.suspended);
+}
+
+TEST_F(ViewLog, EmptyViewerListsTheLogItself) {
+    h.write_file("telvix.log", content);
+    app::VIEWER = "   ";
+    EXPECT_EQ(run_from(Step::VIEWLOG), Step::INIT);
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"cls", "list:" + content, "pause:Press any key to continue"}));
+}
+
+TEST_F(ViewLog, FailureWhileHandedOverGivesTheTerminalBack) {
+    h.write_file("telvix.log", content);
+    rec.throw_on_clear = true;
+    EXPECT_EQ(run_from(Step::VIEWLOG), Step::BADPGM);
+    EXPECT_EQ(h.display.suspends, 1);
+    EXPECT_FALSE(h.display.suspended);
+}
+
+}  // namespace
+}  // namespace dialtest
