@@ -166,8 +166,9 @@ void Terminal::present(const CellBuffer& screen) {
     have_last_ = true;
     if (!active_ || too_small_) return;
     draw_changes(screen);
+    const bool shown = place_cursor(screen);
     wrefresh(stdscr);
-    place_cursor(screen);
+    cursor_look(screen, shown);
 }
 
 void Terminal::draw_changes(const CellBuffer& screen) {
@@ -192,15 +193,16 @@ void Terminal::draw_changes(const CellBuffer& screen) {
     shown_valid_ = true;
 }
 
-void Terminal::place_cursor(const CellBuffer& screen) {
+bool Terminal::place_cursor(const CellBuffer& screen) {
     const int row = screen.cursor_row, col = screen.cursor_col;
     const bool inside = row >= 1 && row <= CellBuffer::ROWS && col >= 1 && col <= CellBuffer::COLS;
-    const int state = !screen.cursor_visible || !inside ? 0
-                      : screen.cursor_shape == CursorShape::Insert ? 1 : 2;
-    if (state != 0) {
-        wmove(stdscr, row - 1, col - 1);
-        wrefresh(stdscr);
-    }
+    if (!screen.cursor_visible || !inside) return false;
+    wmove(stdscr, row - 1, col - 1);
+    return true;
+}
+
+void Terminal::cursor_look(const CellBuffer& screen, bool shown) {
+    const int state = !shown ? 0 : screen.cursor_shape == CursorShape::Insert ? 1 : 2;
     if (state == cursor_state_) return;
     cursor_state_ = state;
     if (state == 0) {

@@ -59,7 +59,8 @@ private:
     void handle_resize();
     void redraw();                 // everything, from the last presented screen
     void draw_changes(const CellBuffer& screen);
-    void place_cursor(const CellBuffer& screen);
+    bool place_cursor(const CellBuffer& screen);   // moves it there; false when not shown
+    void cursor_look(const CellBuffer& screen, bool shown);   // visibility and shape
     void show_notice();
     void mouse_reporting(bool on);
     void cursor_shape_default();
