@@ -200,8 +200,6 @@ TEST_F(SerialLine, AHangupBecomesAFailureOfEveryOperation) {
         PtyPair other;
         ASSERT_TRUE(other.ok());
         line.open("COM1:2400,E,7");
-        other.send("\r\nNO CARR");
-        wait_available(1);
         other.close_master();
         bool failed = false;
         eventually([&] {
@@ -222,5 +220,34 @@ TEST_F(SerialLine, AHangupBecomesAFailureOfEveryOperation) {
         line.close();
         EXPECT_FALSE(line.is_open());
         EXPECT_TRUE(locks.empty());
+        ::setenv("TELVIX_COM1", pty.slave_path().c_str(), 1);
+        line.open("COM1:2400,E,7");   // a working line opens as usual
+        line.close();
     }
+}
+
+// What the modem said before it hung up ("NO CARRIER", then the line drops)
+// is still delivered; only then does the line fail.
+TEST_F(SerialLine, BytesReceivedBeforeAHangupAreNotLost) {
+    line.open("COM1:2400,E,7");
+    pty.send("\r\nNO CARR");
+    ASSERT_EQ(wait_available(9), 9);
+    pty.send("IER\r\n");
+    ASSERT_EQ(wait_available(14), 14);
+    pty.close_master();
+    bool hung = false;
+    eventually([&] {
+        try {
+            line.available();
+        } catch (const Failure&) {
+            hung = true;
+        }
+        return hung || line.poll_fd() == -1;
+    });
+    EXPECT_FALSE(hung) << "failed with bytes still waiting";
+    EXPECT_EQ(line.available(), 14);
+    EXPECT_THROW(line.write("ATH0\r"), Failure);
+    EXPECT_EQ(line.read(100), "\r\nNO CARRIER\r\n");
+    EXPECT_THROW(line.available(), Failure);
+    EXPECT_THROW(line.read(1), Failure);
 }

@@ -180,13 +180,25 @@ bool PosixSerial::lines_up(int wanted) {
 
 void PosixSerial::hang_up(const char* how) {
     hung_up_ = true;
-    rx_.clear();
     throw Failure("serial line " + device_ + ": " + how);
 }
 
 void PosixSerial::fill_queue() {
     if (fd_ < 0) throw Failure("serial line is not open");
-    if (hung_up_) throw Failure("serial line " + device_ + ": the line has hung up");
+    // What came before a hang-up can still be taken; then the line fails.
+    if (hung_up_) {
+        if (rx_.empty()) throw Failure("serial line " + device_ + ": the line has hung up");
+        return;
+    }
+    try {
+        take_input();
+    } catch (const Failure&) {
+        if (hung_up_ && !rx_.empty()) return;
+        throw;
+    }
+}
+
+void PosixSerial::take_input() {
     char buf[kQueueSize];
     while (rx_.size() < kQueueSize) {
         ssize_t n = ::read(fd_, buf, kQueueSize - rx_.size());
@@ -201,11 +213,9 @@ void PosixSerial::fill_queue() {
         if (err == EIO) hang_up("the line has hung up");
         throw Failure("serial line " + device_ + ": cannot read: " + errno_text(err));
     }
-    if (rx_.empty()) {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
-            hang_up("the line has hung up");
-    }
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN))
+        hang_up("the line has hung up");
 }
 
 int PosixSerial::available() {

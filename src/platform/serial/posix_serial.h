@@ -54,6 +54,8 @@ public:
     // Returns once every byte is in the output queue.
     void write(std::string_view bytes) override;
     // Received bytes waiting, at most 512 (the rest wait in the driver).
+    // Once the line has hung up, what had come can still be taken; after
+    // that every call fails.
     int available() override;
     // Takes up to count waiting bytes; never waits for more.
     std::string read(int count) override;
@@ -69,6 +71,7 @@ public:
 
 private:
     void fill_queue();
+    void take_input();
     [[noreturn]] void hang_up(const char* how);
     bool lines_up(int wanted);   // true when the wanted TIOCM bits are all set
     void drain() noexcept;
