@@ -1,0 +1,194 @@
+// Dialing through the real program and the software modem on a
+// pseudo-terminal: a busy line and its redial, the answer, the call timer on
+// row 25 and the record it leaves in the call log; and a serial device that
+// is not there.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "e2e/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char tmpl[] = "/tmp/telvix-dial-XXXXXX";
+        if (char* p = ::mkdtemp(tmpl)) path = p;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path + "/" + name, std::ios::binary) << bytes;
+    }
+};
+
+// The simulator from its start to its end, whatever way the test leaves.
+class ModemSim {
+public:
+    ModemSim(const std::string& link, const std::string& record, const std::string& script) : link_(link) {
+        const std::string program = e2e::binary("telvix-modemsim");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            int null = ::open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                ::dup2(null, 0);
+                ::dup2(null, 1);
+                ::close(null);
+            }
+            ::execl(program.c_str(), program.c_str(), "--link", link.c_str(), "--record", record.c_str(),
+                    "--script", script.c_str(), "--script-end", "silent", "--delay-ms", "500",
+                    static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~ModemSim() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 150; ++i) {
+            int st;
+            if (::waitpid(pid_, &st, WNOHANG) != 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::kill(pid_, SIGKILL);
+        int st;
+        while (::waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ModemSim(const ModemSim&) = delete;
+    ModemSim& operator=(const ModemSim&) = delete;
+
+    ::testing::AssertionResult wait_ready() {
+        for (int i = 0; i < 500; ++i) {
+            std::error_code ec;
+            if (fs::is_symlink(fs::symlink_status(link_, ec)) && fs::exists(link_, ec))
+                return ::testing::AssertionSuccess();
+            int st;
+            if (pid_ <= 0 || ::waitpid(pid_, &st, WNOHANG) == pid_) {
+                pid_ = -1;
+                return ::testing::AssertionFailure() << "telvix-modemsim ended before making " << link_;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return ::testing::AssertionFailure() << "no " << link_ << " from telvix-modemsim";
+    }
+
+private:
+    std::string link_;
+    pid_t pid_ = -1;
+};
+
+bool contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
+
+void lay_out(const TempDir& work) {
+    work.write("telvix.cnf", "1\r\n2400\r\nTYPE\r\nT\r\n");
+    work.write("telvix.dat", "Test line\r\nthe simulator\r\n(555) 123-4567\r\n");
+    fs::copy_file(std::string(TELVIX_SOURCE_DIR) + "/data/TELVIX21.BSV", work.path + "/TELVIX21.BSV");
+}
+
+TEST(DialingE2E, BusyRedialAnswerTimerAndLog) {
+    TempDir dir, work;
+    ASSERT_FALSE(dir.path.empty());
+    ASSERT_FALSE(work.path.empty());
+    fs::create_directory(dir.path + "/locks");
+    const std::string link = dir.path + "/modem";
+    const std::string record = dir.path + "/received";
+    ModemSim sim(link, record, "BUSY,SILENT");
+    ASSERT_TRUE(sim.wait_ready());
+    lay_out(work);
+
+    e2e::Options opts;
+    opts.cwd = work.path;
+    opts.env = {{"TELVIX_COM1", link}, {"TELVIX_LOCKDIR", dir.path + "/locks"}};
+    e2e::Session s(e2e::binary("telvix"), opts);
+    ASSERT_TRUE(s.wait_text(10, "ENTER=dial  F1=options  ESC=done"));
+    s.type(e2e::keys::Enter);
+
+    ASSERT_TRUE(s.wait_text(25, "Preparing your modem...", 2));
+    EXPECT_TRUE(contains(s.text(18, 54, 21), "Dialing from list")) << s.dump();
+    EXPECT_TRUE(contains(s.text(20, 54, 21), "Try #1")) << s.dump();
+    EXPECT_EQ(s.text(24, 2, 13), "the simulator");
+
+    ASSERT_TRUE(s.wait_text(25, "Busy!  I'll try again.", 2, 30000));
+    ASSERT_TRUE(s.wait_until([&] { return contains(s.text(20, 54, 21), "Try #2"); }, "the second try", 15000));
+    ASSERT_TRUE(s.wait_text(25, " Lift phone & press ENTER upon answer.", 1, 20000));
+    // The clock block stays current on row 25 while the result is awaited.
+    EXPECT_EQ(s.text(25, 61, 8), "\xB3 Time: ") << s.dump();
+    s.type(e2e::keys::Enter);
+
+    ASSERT_TRUE(s.wait_text(25, "Call timer: OO:OO:O", 2, 10000));
+    EXPECT_EQ(s.text(25, 22, 17), " \xB3 ESC when done ") << s.dump();
+    ASSERT_TRUE(s.wait_until([&] { return s.text(25, 14, 8) >= "OO:OO:O2"; }, "the timer counting", 10000));
+    EXPECT_EQ(s.text(25, 61, 8), "\xB3 Time: ");
+    s.type(e2e::keys::Esc);
+
+    // The record is written and the main screen comes back, its info line
+    // in place of the timer.
+    ASSERT_TRUE(s.wait_until([&] { return !contains(s.row_text(25), "Call timer"); }, "the end of the call", 10000));
+    ASSERT_TRUE(s.wait_text(10, "ENTER=dial  F1=options  ESC=done", 0, 10000));
+    const std::string log = read_file(work.path + "/telvix.log");
+    const std::string header1 = " Name" + std::string(41, ' ') + "Date           Time       Length\r\n";
+    const std::string header2 = " " + std::string(78, '\xCD') + "\r\n";
+    ASSERT_EQ(log.size(), header1.size() + header2.size() + 81) << log;
+    EXPECT_EQ(log.substr(0, header1.size() + header2.size()), header1 + header2);
+    const std::string rec = log.substr(header1.size() + header2.size());
+    EXPECT_EQ(rec.substr(0, 42), " Test line" + std::string(32, ' '));
+    EXPECT_EQ(rec.substr(79), "\r\n");
+    EXPECT_EQ(rec.substr(71, 6), "OO:OO:") << rec;
+
+    const std::string attempt = "ATZ\rATH0\r\rAT S8=2 S7=45 X4 M1 V1 Q0\rATDT555 1234567\r\r";
+    EXPECT_EQ(read_file(record), attempt + attempt + "ATH0\r");
+
+    s.type(e2e::keys::Esc);
+    EXPECT_EQ(s.wait_exit(), 0) << s.dump();
+}
+
+TEST(DialingE2E, MissingDeviceShowsTheModemMessageUntilEnter) {
+    TempDir dir, work;
+    ASSERT_FALSE(work.path.empty());
+    fs::create_directory(dir.path + "/locks");
+    lay_out(work);
+    e2e::Options opts;
+    opts.cwd = work.path;
+    opts.env = {{"TELVIX_COM1", dir.path + "/no-such-device"}, {"TELVIX_LOCKDIR", dir.path + "/locks"}};
+    e2e::Session s(e2e::binary("telvix"), opts);
+    ASSERT_TRUE(s.wait_text(10, "ENTER=dial  F1=options  ESC=done"));
+    s.type(e2e::keys::Enter);
+
+    const std::string message = " Modem doesn't respond to any commands. Fix and press ENTER to restart program.";
+    ASSERT_TRUE(s.wait_text(25, message, 1, 15000));
+    EXPECT_EQ(s.text(24, 1, 80), std::string(80, '\xB0')) << s.dump();
+    EXPECT_EQ(s.attr(25, 2), 31);
+    s.type("x");
+    s.settle(300);
+    s.type(e2e::keys::Esc);
+    s.settle(300);
+    EXPECT_EQ(s.text(25, 1, 79), message) << "only ENTER leaves the message\n" << s.dump();
+    s.type(e2e::keys::Enter);
+    ASSERT_TRUE(s.wait_text(10, "ENTER=dial  F1=options  ESC=done", 0, 10000));
+    EXPECT_FALSE(fs::exists(work.path + "/telvix.log"));
+    s.type(e2e::keys::Esc);
+    EXPECT_EQ(s.wait_exit(), 0) << s.dump();
+}
+
+}  // namespace
