@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "platform/serial/posix_serial.h"
 #include "serial/serial_fixture.h"
@@ -250,4 +251,28 @@ TEST_F(SerialLine, BytesReceivedBeforeAHangupAreNotLost) {
     EXPECT_EQ(line.read(100), "\r\nNO CARRIER\r\n");
     EXPECT_THROW(line.available(), Failure);
     EXPECT_THROW(line.read(1), Failure);
+}
+
+// A modem end that stops taking bytes: the send gives up with a failure
+// instead of waiting for ever; one that takes them slowly gets them all.
+TEST_F(SerialLine, AFullOutputQueueWaitsForRoomButNotForEver) {
+    line.open("COM1:19200,E,7");
+    const std::string big(256 * 1024, 'x');
+    EXPECT_THROW(line.write(big), Failure);
+    line.close();
+    pty.take();   // what did go out
+
+    line.open("COM1:19200,E,7");
+    const std::string block(64 * 1024, 'y');
+    std::string got;
+    std::thread reader([&] {
+        eventually([&] {
+            got += pty.take();
+            return got.size() >= block.size();
+        });
+    });
+    EXPECT_NO_THROW(line.write(block));
+    reader.join();
+    EXPECT_EQ(got.size(), block.size());
+    EXPECT_EQ(got, block);
 }

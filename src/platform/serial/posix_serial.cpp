@@ -276,6 +276,8 @@ void PosixSerial::write(std::string_view bytes) {
             if (r > 0 && (p.revents & POLLOUT) && roomy) break;
             if (Clock::now() >= room_deadline)
                 throw Failure("serial line " + device_ + ": the output does not go out");
+            // The driver has room but our queue is full: wait for it to drain.
+            if (r > 0) nap(timings_.poll_step_ms);
         }
     }
 }
