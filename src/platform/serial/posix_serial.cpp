@@ -89,9 +89,11 @@ void PosixSerial::open(const std::string& description) {
 
     lock_.acquire(device);
     int fd = -1;
+    bool exclusive = false;
     // Before the device is ours nothing may touch its lines or its modes:
     // they may be another program's.
     auto give_up = [&](const std::string& why) {
+        if (exclusive) ::ioctl(fd, TIOCNXCL);
         if (fd >= 0) ::close(fd);
         lock_.release();
         throw Failure(name + ": " + why);
@@ -113,7 +115,7 @@ void PosixSerial::open(const std::string& description) {
         if (err != ENOLCK && err != EINVAL) give_up("cannot lock: " + errno_text(err));
     }
     // Further opens of the terminal fail with EBUSY (except for root).
-    ::ioctl(fd, TIOCEXCL);
+    exclusive = ::ioctl(fd, TIOCEXCL) == 0;
 
     termios t{};
     if (::tcgetattr(fd, &t) != 0) give_up("cannot read the line settings: " + errno_text(errno));
