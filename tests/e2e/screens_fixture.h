@@ -1,0 +1,287 @@
+// Shared ground of the screen tests: a working directory laid out with the
+// settings file, a phone list and the title image, the real program started
+// in it on an 80x25 pseudo-terminal, and small steps that a user takes
+// (open the options menu, pick an item, type a field one key at a time).
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "e2e/harness.h"
+
+namespace screens {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* LIST_TITLE = "ENTER=dial  F1=options  ESC=done";
+inline constexpr const char* SETTINGS = "1\r\n2400\r\nTYPE\r\nT\r\n";
+
+struct Entry {
+    std::string name, note, number;
+};
+
+// The phone list file for these entries, three lines each.
+inline std::string list_file(const std::vector<Entry>& entries) {
+    std::string out;
+    for (const Entry& e : entries) out += e.name + "\r\n" + e.note + "\r\n" + e.number + "\r\n";
+    return out;
+}
+
+inline bool contains(const std::string& hay, const std::string& needle) {
+    return hay.find(needle) != std::string::npos;
+}
+
+// A temporary directory, removed with everything in it at the end.
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char tmpl[] = "/tmp/telvix-screens-XXXXXX";
+        if (char* p = ::mkdtemp(tmpl)) path = p;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string at(const std::string& name) const { return path + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(at(name), std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(at(name), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    bool has(const std::string& name) const {
+        std::error_code ec;
+        return fs::exists(at(name), ec);
+    }
+};
+
+// The working directory of one run: settings, list and title image, each
+// left out or replaced where a test says so.
+struct Layout {
+    std::string settings = SETTINGS;
+    std::vector<Entry> entries = {{"Example", "a note", "555-0100"}};
+    std::string list;           // when not empty: the list file's bytes as they stand
+    bool title_image = true;
+    bool list_present = true;
+};
+
+inline void lay_out(const TempDir& dir, const Layout& l) {
+    if (!l.settings.empty()) dir.write("telvix.cnf", l.settings);
+    if (l.list_present) dir.write("telvix.dat", l.list.empty() ? list_file(l.entries) : l.list);
+    if (l.title_image) fs::copy_file(std::string(TELVIX_SOURCE_DIR) + "/data/TELVIX21.BSV", dir.at("TELVIX21.BSV"));
+}
+
+inline e2e::Options options_in(const TempDir& dir, std::vector<std::pair<std::string, std::string>> env = {}) {
+    e2e::Options opts;
+    opts.cwd = dir.path;
+    opts.env = std::move(env);
+    // No modem unless a test gives one.
+    bool has_com1 = std::any_of(opts.env.begin(), opts.env.end(), [](auto& kv) { return kv.first == "TELVIX_COM1"; });
+    if (!has_com1) opts.env.push_back({"TELVIX_COM1", dir.at("no-modem")});
+    return opts;
+}
+
+// ---------------------------------------------------------------- screen checks
+
+// Whether the screen holds the text anywhere.
+inline bool screen_holds(e2e::Session& s, const std::string& text) {
+    for (int r = 1; r <= s.rows(); ++r)
+        if (contains(s.row_text(r), text)) return true;
+    return false;
+}
+
+// Column where a text of this length starts when centred in the columns
+// first..last (the extra column of an odd difference goes to the right).
+inline int centred_col(int first, int last, int len) { return first + (last - first + 1 - len) / 2; }
+
+// How many times the terminal was rung so far.
+inline size_t bells(const e2e::Session& s) {
+    return static_cast<size_t>(std::count(s.output().begin(), s.output().end(), '\a'));
+}
+
+// The main list is up and waiting for a key.
+inline ::testing::AssertionResult wait_main(e2e::Session& s, int entries) {
+    auto r = s.wait_text(10, LIST_TITLE);
+    if (!r) return r;
+    return s.wait_text(22, " Total entries: " + std::to_string(entries) + " ");
+}
+
+// The bar of a pick list stands on this row (its colour differs from the
+// row below and above, which show plain items).
+inline bool bar_on(e2e::Session& s, int row, int col) { return s.attr(row, col) == 113; }
+
+// F1 on the main list, then the item of the options menu (1 to 6) with the
+// arrow keys and ENTER, each key answered before the next.
+inline ::testing::AssertionResult pick_option(e2e::Session& s, int item) {
+    s.type(e2e::keys::F1);
+    auto r = s.wait_text(18, "Manually dial a number", 51);
+    if (!r) return r;
+    r = s.wait_until([&] { return bar_on(s, 18, 51); }, "the bar on the first item");
+    if (!r) return r;
+    for (int i = 2; i <= item; ++i) {
+        s.type(e2e::keys::Down);
+        r = s.wait_until([&] { return bar_on(s, 17 + i, 51); }, "the bar on item " + std::to_string(i));
+        if (!r) return r;
+    }
+    s.type(e2e::keys::Enter);
+    return ::testing::AssertionSuccess();
+}
+
+// Types text into a field one key at a time, waiting for each character to
+// show at its place before the next.
+inline ::testing::AssertionResult type_into(e2e::Session& s, int row, int col, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        s.type(std::string(1, text[i]));
+        auto r = s.wait_until([&] { return s.cursor_row() == row && s.cursor_col() == col + static_cast<int>(i) + 1; },
+                              "the cursor after \"" + text.substr(0, i + 1) + "\"");
+        if (!r) return r;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Backspaces until the field from col on is blank for its width.
+inline ::testing::AssertionResult clear_field(e2e::Session& s, int row, int col, int width, int typed) {
+    s.type(e2e::keys::End);
+    s.settle(50);
+    for (int i = 0; i < typed; ++i) {
+        s.type(e2e::keys::Backspace);
+        s.settle(30);
+    }
+    return s.wait_text(row, std::string(static_cast<size_t>(width), ' '), col);
+}
+
+// ---------------------------------------------------------------- the clock texts
+
+// The time block of row 25 for a moment: "│ Time: ", the hour right-aligned
+// in two characters, minutes and seconds, am or pm, every zero as O.
+inline std::string time_block(std::time_t t) {
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    int h = tm.tm_hour;
+    bool pm = false;
+    if (h == 0) {
+        h = 12;
+    } else {
+        pm = h >= 12;
+        if (h > 12) h -= 12;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%2d:%02d:%02d %s", h, tm.tm_min, tm.tm_sec, pm ? "pm" : "am");
+    std::string out = std::string("\xB3 Time: ") + buf;
+    std::replace(out.begin(), out.end(), '0', 'O');
+    return out;
+}
+
+// The date text of row 25's date block ("March 5, 1993"), zeros as O.
+inline std::string date_text(std::time_t t) {
+    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    std::string out = std::string(months[tm.tm_mon]) + " " + std::to_string(tm.tm_mday) + ", " +
+                      std::to_string(tm.tm_year + 1900);
+    std::replace(out.begin(), out.end(), '0', 'O');
+    return out;
+}
+
+// Whether row 25 shows the time block of a moment within the last few
+// seconds, from column 61.
+inline bool time_block_current(e2e::Session& s) {
+    const std::string shown = s.text(25, 61, 19);
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now + 1; t >= now - 3; --t)
+        if (shown == time_block(t)) return true;
+    return false;
+}
+
+// Whether row 25 shows "│  " and the current date, ending at column 58.
+inline bool date_block_current(e2e::Session& s) {
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t : {now, now - 5}) {
+        const std::string d = date_text(t);
+        const int col = 56 - static_cast<int>(d.size());
+        if (s.text(25, col, static_cast<int>(d.size()) + 3) == "\xB3  " + d) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- the modem simulator
+
+// telvix-modemsim from its start to its end, whatever way the test leaves.
+class ModemSim {
+public:
+    ModemSim(const std::string& link, const std::string& record, const std::string& script) : link_(link) {
+        const std::string program = e2e::binary("telvix-modemsim");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            int null = ::open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                ::dup2(null, 0);
+                ::dup2(null, 1);
+                ::close(null);
+            }
+            ::execl(program.c_str(), program.c_str(), "--link", link.c_str(), "--record", record.c_str(),
+                    "--script", script.c_str(), "--script-end", "silent", "--delay-ms", "300",
+                    static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~ModemSim() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 150; ++i) {
+            int st;
+            if (::waitpid(pid_, &st, WNOHANG) != 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::kill(pid_, SIGKILL);
+        int st;
+        while (::waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ModemSim(const ModemSim&) = delete;
+    ModemSim& operator=(const ModemSim&) = delete;
+
+    ::testing::AssertionResult wait_ready() {
+        for (int i = 0; i < 500; ++i) {
+            std::error_code ec;
+            if (fs::is_symlink(fs::symlink_status(link_, ec)) && fs::exists(link_, ec))
+                return ::testing::AssertionSuccess();
+            int st;
+            if (pid_ <= 0 || ::waitpid(pid_, &st, WNOHANG) == pid_) {
+                pid_ = -1;
+                return ::testing::AssertionFailure() << "telvix-modemsim ended before making " << link_;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return ::testing::AssertionFailure() << "no " << link_ << " from telvix-modemsim";
+    }
+
+private:
+    std::string link_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace screens
