@@ -10,10 +10,14 @@
 //     the dial-result wait with a silent modem, and on the main list: <= 1 %.
 //   - Bytes written per second in the call timer and in the dial-result wait,
 //     against the least bytes the changed cells need (model below): <= 3x.
-//   - Start-up to the complete main screen with 300 entries, and the update
-//     after Down, PgDn and a first-letter jump: median times, and as ratios
-//     to drawing one full screen (a forced full redraw), by time and by bytes.
-//   - Peak memory (VmHWM) with 300 entries.
+//   - Start-up to the complete main screen with 300 entries (<= 500 ms), and
+//     its output against one full screen's (<= 2x).
+//   - Down, PgDn and a first-letter jump in that list: the median time from
+//     the key to the last byte of its update (<= 50 ms, and at most the time
+//     of a full redraw), and its bytes against a full redraw's (Down <= 0.1,
+//     the others <= 0.5). The full redraw is forced with SIGWINCH after the
+//     emulator has forgotten the screen, and timed until the screen is whole.
+//   - Peak memory (VmHWM) with 300 entries, over keys and a call: <= 16 MiB.
 //
 // Least-bytes model: the output is cut into bursts (output followed by 15 ms
 // of quiet). After each burst the emulated screen is compared with the one
@@ -21,7 +25,9 @@
 // differ) form runs; each run costs one cursor positioning "ESC [ row ; col H"
 // (its real length) plus the UTF-8 bytes of its glyphs, except that the gap
 // between two runs of a row is bridged by rewriting the unchanged glyphs when
-// that is cheaper than a new positioning. Colour changes cost nothing here.
+// that is cheaper than a new positioning. When the cursor is shown, putting
+// it back where it stands costs one more positioning (or rewriting the cells
+// up to it on the same row, when cheaper). Colour changes cost nothing here.
 //
 // Exit status: 0 when every bound holds, 1 when one fails, 2 when the
 // program could not be driven to the screen a measurement needs.
@@ -106,6 +112,14 @@ ProcStat cpu_ticks(pid_t pid) {
     return r;
 }
 
+// Time on the CPU in nanoseconds, where the kernel keeps it (finer than ticks).
+double cpu_ns(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
+    double ns = -1;
+    if (!(f >> ns)) return -1;
+    return ns;
+}
+
 long status_kb(pid_t pid, const std::string& key) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(f, line);)
@@ -130,38 +144,95 @@ uint32_t colour_key(const VTermColor& c) {
     return 0x4000000u | (uint32_t(c.rgb.red) << 16) | (uint32_t(c.rgb.green) << 8) | c.rgb.blue;
 }
 
-// Least bytes that turn screen a into screen b (model in the file comment).
-size_t least_bytes(const Snapshot& a, const Snapshot& b) {
+struct Cursor {
+    int row = 1, col = 1;   // 1-based
+    bool visible = true;
+    bool operator==(const Cursor&) const = default;
+};
+
+// Least bytes that turn screen a with cursor from into screen b with cursor
+// to (model in the file comment).
+size_t least_bytes(const Snapshot& a, const Snapshot& b, const Cursor& from, const Cursor& to) {
+    auto at = [&](const Snapshot& s, int r, int c) -> const CellKey& { return s[static_cast<size_t>(r * COLS + c)]; };
     size_t total = 0;
+    int end_row = -1, end_col = -1;   // 0-based, where the last run ended
     for (int r = 0; r < ROWS; ++r) {
         int prev_end = -1;   // column after the last changed run of this row
         for (int c = 0; c < COLS;) {
-            const size_t i = static_cast<size_t>(r * COLS + c);
-            if (a[i] == b[i]) {
+            if (at(a, r, c) == at(b, r, c)) {
                 ++c;
                 continue;
             }
             size_t move = cup_len(r + 1, c + 1);
             if (prev_end >= 0) {
                 size_t bridge = 0;
-                for (int g = prev_end; g < c; ++g) bridge += utf8_len(b[static_cast<size_t>(r * COLS + g)].ch);
+                for (int g = prev_end; g < c; ++g) bridge += utf8_len(at(b, r, g).ch);
                 move = std::min(move, bridge);
             }
             total += move;
-            while (c < COLS && !(a[static_cast<size_t>(r * COLS + c)] == b[static_cast<size_t>(r * COLS + c)])) {
-                total += utf8_len(b[static_cast<size_t>(r * COLS + c)].ch);
+            while (c < COLS && !(at(a, r, c) == at(b, r, c))) {
+                total += utf8_len(at(b, r, c).ch);
                 ++c;
             }
             prev_end = c;
+            end_row = r;
+            end_col = c;
         }
     }
-    return total;
+    if (!to.visible) return total;
+    // The shown cursor goes back to its place.
+    const int tr = to.row - 1, tc = to.col - 1;
+    if (end_row < 0) return from == to ? total : total + cup_len(to.row, to.col);
+    if (end_row == tr && end_col == tc) return total;
+    size_t back = cup_len(to.row, to.col);
+    if (end_row == tr && end_col < tc) {
+        size_t rewrite = 0;
+        for (int g = end_col; g < tc; ++g) rewrite += utf8_len(at(b, tr, g).ch);
+        back = std::min(back, rewrite);
+    }
+    return total + back;
 }
 
 size_t changed_cells(const Snapshot& a, const Snapshot& b) {
     size_t n = 0;
     for (size_t i = 0; i < a.size(); ++i) n += !(a[i] == b[i]);
     return n;
+}
+
+// The least-bytes model on screens whose answer is known; the figures that
+// rest on it are not printed when it is off.
+bool model_holds() {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> changed;   // 1-based cells, a blank turned into 'x'
+        uint32_t glyph;
+        Cursor from, to;
+        size_t want;
+    };
+    const Cursor hidden{1, 1, false};
+    const Case cases[] = {
+        {"one cell", {{25, 76}}, 'x', hidden, hidden, 8 + 1},
+        {"two far cells of a row", {{25, 21}, {25, 76}}, 'x', hidden, hidden, 2 * (8 + 1)},
+        {"a gap of two cells is rewritten", {{3, 10}, {3, 13}}, 'x', hidden, hidden, 7 + 1 + 2 + 1},
+        {"a three-byte glyph", {{1, 1}}, 0x2591, hidden, hidden, 6 + 3},
+        {"runs on two rows", {{2, 5}, {2, 6}, {9, 40}}, 'x', hidden, hidden, 6 + 2 + 7 + 1},
+        {"the shown cursor goes back", {{25, 21}}, 'x', {25, 59, true}, {25, 59, true}, 8 + 1 + 8},
+        {"the cursor is reached by rewriting", {{25, 76}}, 'x', {25, 80, true}, {25, 80, true}, 8 + 1 + 3},
+        {"the cursor ends where the run ends", {{25, 76}}, 'x', {25, 77, true}, {25, 77, true}, 8 + 1},
+        {"only the shown cursor moves", {}, 'x', {1, 1, true}, {25, 59, true}, 8},
+        {"nothing changes", {}, 'x', {4, 4, true}, {4, 4, true}, 0},
+    };
+    bool ok = true;
+    for (const Case& c : cases) {
+        Snapshot a(static_cast<size_t>(ROWS * COLS)), b = a;
+        for (auto [r, col] : c.changed) b[static_cast<size_t>((r - 1) * COLS + col - 1)].ch = c.glyph;
+        const size_t got = least_bytes(a, b, c.from, c.to);
+        if (got != c.want) {
+            std::fprintf(stderr, "least-bytes model, %s: %zu bytes, not %zu\n", c.what, got, c.want);
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 // ------------------------------------------------------------------ a program on a terminal
@@ -184,6 +255,8 @@ void vterm_reply(const char* s, size_t len, void* user) {
     if (fd >= 0) write_all(fd, std::string_view(s, len));
 }
 
+extern const VTermScreenCallbacks CALLBACKS;
+
 class Term {
 public:
     Term(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env,
@@ -192,6 +265,7 @@ public:
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
         vterm_screen_enable_altscreen(screen_, 1);
+        vterm_screen_set_callbacks(screen_, &CALLBACKS, this);
         vterm_screen_reset(screen_, 1);
         vterm_output_set_callback(vt_, vterm_reply, &master_);
         prev_ = snapshot();
@@ -309,6 +383,12 @@ public:
         }
         return s;
     }
+    Cursor cursor() {
+        VTermPos pos;
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+        return {pos.row + 1, pos.col + 1, cursor_visible_};
+    }
+
     bool row_has(int r, const std::string& text) { return row(r).find(text) != std::string::npos; }
 
     std::string dump() {
@@ -329,6 +409,7 @@ public:
         read_available();
         vterm_screen_reset(screen_, 1);
         prev_ = snapshot();
+        prev_cursor_ = cursor();
         dirty_ = false;
     }
 
@@ -365,8 +446,10 @@ private:
 
     void end_burst() {
         Snapshot now = snapshot();
-        least_ += least_bytes(prev_, now);
+        const Cursor cur = cursor();
+        least_ += least_bytes(prev_, now, prev_cursor_, cur);
         cells_ += changed_cells(prev_, now);
+        prev_cursor_ = cur;
         ++bursts_;
         prev_ = std::move(now);
         dirty_ = false;
@@ -382,7 +465,22 @@ private:
     size_t bytes_ = 0, least_ = 0, cells_ = 0, bursts_ = 0;
     bool dirty_ = false;
     Snapshot prev_;
+    Cursor prev_cursor_;
+
+public:   // for the emulator's callbacks
+    bool cursor_visible_ = true;
 };
+
+int on_termprop(VTermProp prop, VTermValue* val, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Term*>(user)->cursor_visible_ = val->boolean != 0;
+    return 1;
+}
+
+const VTermScreenCallbacks CALLBACKS = [] {
+    VTermScreenCallbacks cb{};
+    cb.settermprop = on_termprop;
+    return cb;
+}();
 
 // ------------------------------------------------------------------ the modem simulator
 
@@ -537,6 +635,8 @@ void wait_main_screen(Term& t, const Setup& s, double* at = nullptr) {
 
 struct Idle {
     double cpu_fraction = 0;
+    double cpu_fraction_fine = -1;   // from schedstat, when there
+    double wakeups_per_s = 0;        // context switches, mostly the ends of its waits
     double bytes_per_s = 0, least_per_s = 0, cells_per_s = 0, bursts_per_s = 0;
 };
 
@@ -545,13 +645,19 @@ Idle sit(Term& t, int seconds) {
     t.pump(0);
     const size_t b0 = t.bytes(), l0 = t.least(), n0 = t.cells(), u0 = t.bursts();
     const ProcStat c0 = cpu_ticks(t.pid());
+    const double n0s = cpu_ns(t.pid());
+    const long x0 = status_kb(t.pid(), "voluntary_ctxt_switches") + status_kb(t.pid(), "nonvoluntary_ctxt_switches");
     const double w0 = now_s();
     t.pump(seconds * 1000);
     const ProcStat c1 = cpu_ticks(t.pid());
+    const double n1s = cpu_ns(t.pid());
+    const long x1 = status_kb(t.pid(), "voluntary_ctxt_switches") + status_kb(t.pid(), "nonvoluntary_ctxt_switches");
     const double wall = now_s() - w0;
     if (!c0.ok || !c1.ok) throw Stuck("cannot read /proc/" + std::to_string(t.pid()) + "/stat");
     Idle r;
     r.cpu_fraction = double(c1.ticks - c0.ticks) / double(sysconf(_SC_CLK_TCK)) / wall;
+    r.wakeups_per_s = double(x1 - x0) / wall;
+    if (n0s >= 0 && n1s >= 0) r.cpu_fraction_fine = (n1s - n0s) / 1e9 / wall;
     r.bytes_per_s = double(t.bytes() - b0) / wall;
     r.least_per_s = double(t.least() - l0) / wall;
     r.cells_per_s = double(t.cells() - n0) / wall;
@@ -669,6 +775,7 @@ int run(const std::string& telvix, const std::string& modemsim, const std::strin
         t.pump(1500);
         timer = sit(t, seconds);
         if (!t.row_has(25, "Call timer:")) throw Stuck("the call timer ended by itself\n" + t.dump());
+        hwm = std::max(hwm, status_kb(t.pid(), "VmHWM"));
         t.type("\x1b");
         wait_main_screen(t, s);
         quit(t);
@@ -677,17 +784,23 @@ int run(const std::string& telvix, const std::string& modemsim, const std::strin
     // ---------------------------------------------------- the table
     const double full_t = median(redraw_t), full_b = median(redraw_b);
     const double start = median(starts);
-    add("CPU / wall, call timer (" + std::to_string(seconds) + " s)", fmt("%.2f %%", timer.cpu_fraction * 100),
-        "<= 1 %", timer.cpu_fraction <= 0.01);
-    add("CPU / wall, dial-result wait, silent modem", fmt("%.2f %%", dial_wait.cpu_fraction * 100), "<= 1 %",
-        dial_wait.cpu_fraction <= 0.01);
-    add("CPU / wall, main list idle", fmt("%.2f %%", list_idle.cpu_fraction * 100), "<= 1 %",
-        list_idle.cpu_fraction <= 0.01);
+    auto cpu_row = [&](const std::string& where, const Idle& w) {
+        std::string v = fmt("%.2f %%", w.cpu_fraction * 100);
+        if (w.cpu_fraction_fine >= 0) v += fmt(" (schedstat %.3f %%)", w.cpu_fraction_fine * 100);
+        add("CPU / wall, " + where, v, "<= 1 %", w.cpu_fraction <= 0.01);
+        info("Wake-ups/s, " + where, fmt("%.1f", w.wakeups_per_s));
+    };
+    cpu_row("call timer", timer);
+    cpu_row("dial-result wait, silent modem", dial_wait);
+    cpu_row("main list idle", list_idle);
     auto bytes_rows = [&](const std::string& where, const Idle& w) {
         info("Bytes/s written, " + where, fmt("%.1f", w.bytes_per_s));
         info("Output bursts/s, " + where, fmt("%.1f", w.bursts_per_s));
         info("Cells changed/s, " + where, fmt("%.1f", w.cells_per_s));
         info("Least bytes/s for the changed cells, " + where, fmt("%.1f", w.least_per_s));
+        if (w.bursts_per_s > 0)
+            info("Bytes per burst beyond the least, " + where,
+                 fmt("%.1f", (w.bytes_per_s - w.least_per_s) / w.bursts_per_s));
         const double ratio = w.least_per_s > 0 ? w.bytes_per_s / w.least_per_s : 0;
         add("Written / least, " + where, w.least_per_s > 0 ? fmt("%.2f x", ratio) : "no change seen", "<= 3 x",
             w.least_per_s > 0 && ratio <= 3.0);
@@ -711,7 +824,7 @@ int run(const std::string& telvix, const std::string& modemsim, const std::strin
     key_rows("Down", down_t, down_b, 0.10);
     key_rows("PgDn", pgdn_t, pgdn_b, 0.50);
     key_rows("first letter", letter_t, letter_b, 0.50);
-    add("Peak memory (VmHWM), 300 entries", fmt("%.0f KiB", double(hwm)), "<= 16384 KiB", hwm > 0 && hwm <= 16384);
+    add("Peak memory (VmHWM), 300 entries, keys and a call", fmt("%.0f KiB", double(hwm)), "<= 16384 KiB", hwm > 0 && hwm <= 16384);
 
     size_t w0 = 6, w1 = 5, w2 = 5;
     for (const Row& r : g_rows) {
@@ -773,6 +886,7 @@ int main(int argc, char** argv) {
     }
     if (image.empty()) image = bin + "/../data/TELVIX21.BSV";
     signal(SIGPIPE, SIG_IGN);
+    if (!model_holds()) return 2;
     try {
         return run(bin + "/telvix", bin + "/telvix-modemsim", image, runs, seconds);
     } catch (const Stuck& e) {
