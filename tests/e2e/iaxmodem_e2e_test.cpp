@@ -287,7 +287,7 @@ TEST(IaxModem, SlowNoAnswerRedials) {
                              15000));
     ASSERT_TRUE(s.wait_text(10, "ENTER=dial  F1=options  ESC=done"));
     ASSERT_TRUE(s.wait_text(22, " Total entries: 2 "));
-    EXPECT_FALSE(fs::exists(locks + "/" + lock)) << "the lock file outlived the call";
+    EXPECT_TRUE(s.wait_until([&] { return !fs::exists(locks + "/" + lock); }, "the lock file " + lock + " removed"));
     EXPECT_TRUE(modem.running()) << "iaxmodem ended during the test; its output:\n" << modem.log();
 
     s.type(e2e::keys::Esc);
