@@ -547,6 +547,9 @@ void write_file(const std::string& path, const std::string& data) {
 }
 
 Setup make_setup(const std::string& telvix, const std::string& modemsim, const std::string& image, int entries) {
+    std::ifstream img(image, std::ios::binary);
+    std::string bsv((std::istreambuf_iterator<char>(img)), std::istreambuf_iterator<char>());
+    if (bsv.empty()) throw std::runtime_error("cannot read the title image " + image);
     Setup s;
     s.telvix = telvix;
     s.modemsim = modemsim;
@@ -554,9 +557,6 @@ Setup make_setup(const std::string& telvix, const std::string& modemsim, const s
     if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
     s.dir = tmpl;
     mkdir((s.dir + "/locks").c_str(), 0700);
-    std::ifstream img(image, std::ios::binary);
-    std::string bsv((std::istreambuf_iterator<char>(img)), std::istreambuf_iterator<char>());
-    if (bsv.empty()) throw std::runtime_error("cannot read the title image " + image);
     write_file(s.dir + "/TELVIX21.BSV", bsv);
     write_file(s.dir + "/telvix.cnf", "1\r\n2400\r\nTYPE\r\nT\r\n");
     // Names spread over the alphabet, in order, so that letters jump far.
