@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,26 @@ void write_fully(int fd, std::string_view data, const std::string& path) {
         }
         data.remove_prefix(static_cast<size_t>(n));
     }
+}
+
+// A replacement's new file is the file's name, ".new" and the id of the
+// process writing it. One whose process has gone (killed in the middle of a
+// save) is of no use to anybody: it goes before the next replacement.
+void remove_stale_new_files(const std::string& dir, const std::string& name) {
+    const std::string prefix = name + ".new";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n.size() <= prefix.size() || n.size() > prefix.size() + 9 || n.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (n.find_first_not_of("0123456789", prefix.size()) != std::string::npos) continue;
+        const long pid = std::stol(n.substr(prefix.size()));
+        if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;   // still at work
+        ::unlinkat(::dirfd(d), n.c_str(), 0);
+    }
+    ::closedir(d);
 }
 
 }  // namespace
@@ -74,6 +96,7 @@ bool PosixFiles::exists(const std::string& name) {
 void PosixFiles::replace(const std::string& name, std::string_view data) {
     const std::string path = path_of(name);
     const std::string tmp = path + ".new" + std::to_string(::getpid());
+    if (name.find('/') == std::string::npos) remove_stale_new_files(dir_.empty() ? "." : dir_, name);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) fail("cannot create", tmp);
     try {

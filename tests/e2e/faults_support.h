@@ -1,0 +1,282 @@
+// Helpers of the fault tests: a scratch working directory with the program's
+// files, the software modem as a child process, and what /proc tells about
+// the program (its descriptors, its processor time).
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/harness.h"
+
+namespace faults {
+
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline int64_t now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A working directory of the program's own, removed at the end.
+struct Dir {
+    std::string path;
+    Dir() {
+        char tmpl[] = "/tmp/telvix-faults-XXXXXX";
+        if (char* p = ::mkdtemp(tmpl)) path = p;
+    }
+    ~Dir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    Dir(const Dir&) = delete;
+    Dir& operator=(const Dir&) = delete;
+
+    std::string at(const std::string& name) const { return path + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(at(name), std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::string read(const std::string& name) const { return slurp(at(name)); }
+    bool has(const std::string& name) const {
+        struct stat st {};
+        return ::stat(at(name).c_str(), &st) == 0;
+    }
+    // The names in the directory, sorted.
+    std::set<std::string> names() const {
+        std::set<std::string> out;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(path, ec))
+            out.insert(e.path().filename().string());
+        return out;
+    }
+    std::string make_subdir(const std::string& name) const {
+        std::filesystem::create_directories(at(name));
+        return at(name);
+    }
+};
+
+inline std::string settings(const std::string& port, const std::string& baud, const std::string& viewer,
+                            const std::string& tone) {
+    return port + "\r\n" + baud + "\r\n" + viewer + "\r\n" + tone + "\r\n";
+}
+
+struct Entry {
+    std::string name, note, number;
+    bool operator==(const Entry&) const = default;
+};
+
+inline std::string list_text(const std::vector<Entry>& list) {
+    std::string s;
+    for (const auto& e : list) s += e.name + "\r\n" + e.note + "\r\n" + e.number + "\r\n";
+    return s;
+}
+
+// A phone list file as the program writes it: whole entries of three lines,
+// each ended by CR LF, nothing else. Nothing when the bytes are not that.
+inline std::optional<std::vector<Entry>> parse_list(const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t cr = bytes.find("\r\n", pos);
+        if (cr == std::string::npos) return std::nullopt;   // a line without its end
+        lines.push_back(bytes.substr(pos, cr - pos));
+        pos = cr + 2;
+    }
+    if (lines.size() % 3 != 0) return std::nullopt;
+    std::vector<Entry> out;
+    for (size_t i = 0; i < lines.size(); i += 3) out.push_back({lines[i], lines[i + 1], lines[i + 2]});
+    return out;
+}
+
+// Puts the title image, the settings and the phone list into dir.
+inline void lay_out(const Dir& dir, const std::string& cnf, const std::string& dat) {
+    dir.write("TELVIX21.BSV", slurp(std::string(TELVIX_SOURCE_DIR) + "/data/TELVIX21.BSV"));
+    dir.write("telvix.cnf", cnf);
+    dir.write("telvix.dat", dat);
+}
+
+inline const char* const MAIN_SCREEN = "ENTER=dial  F1=options  ESC=done";
+inline const char* const MODEM_MESSAGE =
+    " Modem doesn't respond to any commands. Fix and press ENTER to restart program.";
+inline const char* const LIFT_PHONE = " Lift phone & press ENTER upon answer.";
+
+// The software modem on a pseudo-terminal, as a child process.
+class ModemSim {
+public:
+    explicit ModemSim(std::vector<std::string> args) {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+            return;
+        }
+        std::vector<std::string> argv_s{e2e::binary("telvix-modemsim")};
+        argv_s.insert(argv_s.end(), args.begin(), args.end());
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            std::vector<char*> argv;
+            for (auto& a : argv_s) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            _exit(127);
+        }
+        ::close(out[1]);
+        // The first line of its output names the terminal.
+        char c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
+        ::close(out[0]);
+        if (path_.empty()) ADD_FAILURE() << "telvix-modemsim named no terminal";
+    }
+    ~ModemSim() { stop(SIGTERM); }
+    ModemSim(const ModemSim&) = delete;
+    ModemSim& operator=(const ModemSim&) = delete;
+
+    const std::string& path() const { return path_; }
+    pid_t pid() const { return pid_; }
+    // Ends it with sig and waits for it; harmless when it has ended.
+    void stop(int sig) {
+        if (pid_ <= 0) return;
+        ::kill(pid_, sig);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+    bool ended() {
+        if (pid_ <= 0) return true;
+        int st = 0;
+        if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+            pid_ = -1;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string path_;
+};
+
+inline std::string proc_stat_field(pid_t pid, int field) {
+    // Fields after the command name, which may hold blanks, counted from 3.
+    std::string s = slurp("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = s.rfind(')');
+    if (close == std::string::npos) return "";
+    std::istringstream in(s.substr(close + 2));
+    std::string f;
+    for (int i = 3; i <= field && (in >> f); ++i) {
+    }
+    return f;
+}
+
+// The processes this test has started under the given name.
+inline std::set<pid_t> children_named(const std::string& comm) {
+    std::set<pid_t> out;
+    const pid_t me = ::getpid();
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string n = e.path().filename().string();
+        if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(n));
+        std::string c = slurp("/proc/" + n + "/comm");
+        while (!c.empty() && c.back() == '\n') c.pop_back();
+        if (c != comm) continue;
+        if (proc_stat_field(pid, 4) == std::to_string(me)) out.insert(pid);
+    }
+    return out;
+}
+
+// The one program of that name started since before was taken; -1 if none.
+inline pid_t started_since(const std::string& comm, const std::set<pid_t>& before) {
+    for (int i = 0; i < 250; ++i) {
+        for (pid_t p : children_named(comm))
+            if (!before.count(p)) return p;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+// Processor time used so far, in clock ticks.
+inline long cpu_ticks(pid_t pid) {
+    std::string u = proc_stat_field(pid, 14), s = proc_stat_field(pid, 15);
+    if (u.empty() || s.empty()) return -1;
+    return std::stol(u) + std::stol(s);
+}
+
+// The open descriptors of a process and what each names.
+inline std::map<int, std::string> descriptors(pid_t pid) {
+    std::map<int, std::string> out;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        std::error_code ec2;
+        auto target = std::filesystem::read_symlink(e.path(), ec2);
+        out[std::stoi(e.path().filename().string())] = ec2 ? "?" : target.string();
+    }
+    return out;
+}
+
+inline bool holds(pid_t pid, const std::string& device) {
+    for (const auto& [fd, target] : descriptors(pid))
+        if (target == device) return true;
+    return false;
+}
+
+// The lock files in a lock directory.
+inline std::vector<std::string> lock_files(const std::string& lockdir) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(lockdir, ec)) {
+        std::string n = e.path().filename().string();
+        if (n.rfind("LCK..", 0) == 0) out.push_back(n);
+    }
+    return out;
+}
+
+// The process a lock file names (its ten-character text form).
+inline long lock_holder(const std::string& path) {
+    std::string s = slurp(path);
+    return s.empty() ? -1 : std::strtol(s.c_str(), nullptr, 10);
+}
+
+}  // namespace faults
+
+namespace faults {
+
+// Opens the options menu with F1 and picks item n (1 to 6) with the arrow
+// keys and ENTER, each key answered before the next.
+inline ::testing::AssertionResult pick_menu_item(e2e::Session& s, int n) {
+    s.type(e2e::keys::F1);
+    auto bar_on = [&](int item) { return s.attr(17 + item, 52) == 113; };
+    if (auto r = s.wait_until([&] { return bar_on(1); }, "the options menu"); !r) return r;
+    for (int i = 2; i <= n; ++i) {
+        s.type(e2e::keys::Down);
+        if (auto r = s.wait_until([&] { return bar_on(i); }, "the bar on item " + std::to_string(i)); !r)
+            return r;
+    }
+    s.type(e2e::keys::Enter);
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace faults
