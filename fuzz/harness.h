@@ -150,6 +150,13 @@ inline Outcome run_from(app::Step first) {
         o.exhausted = true;
     }
     o.screen = plat::headless::screen_text(tk::screen());
+    // TELVIX_FUZZ_TRACE=1 shows the steps taken and the last screen of each
+    // input, for looking at a kept input by hand.
+    if (std::getenv("TELVIX_FUZZ_TRACE")) {
+        std::fprintf(stderr, "steps: %s\nstatus %d%s%s%s\n%s\n", path_text().c_str(), o.status,
+                     o.returned ? " returned" : "", o.ended ? " ended" : "", o.exhausted ? " exhausted" : "",
+                     o.screen.c_str());
+    }
     return o;
 }
 
@@ -199,7 +206,7 @@ inline void check_toolkit_sane(const Outcome& o) {
         FUZZ_CHECK(r.row >= 1 && r.col >= 1 && r.width >= 1 && r.rows >= 1, where);
         FUZZ_CHECK(r.row + r.rows - 1 <= 25 && r.col + r.width - 1 <= 80, where);
     }
-    if (s.info_width > 0) {
+    if (s.info_row != 0) {   // an info line is defined
         FUZZ_CHECK(s.info_row >= 1 && s.info_row <= 25 && s.info_col >= 1 &&
                        s.info_col + s.info_width - 1 <= 80,
                    "info line");

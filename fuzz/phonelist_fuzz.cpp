@@ -1,16 +1,20 @@
 // The phone list loader: any bytes as telvix.dat, loaded by BEGIN and
-// START.1, then shown on the main screen, moved through and left with ESC.
-// Whatever the file holds, the load ends in one of four ways, decided by its
-// lines alone: the default entry (no lines), its entries (a multiple of three
-// lines, at most 300 entries taken), the wrong-directory screen (one or two
-// lines) or the not-enough-memory screen (an entry cut short later on). The
-// main screen then shows every entry without the toolkit reporting misuse
-// and without writing outside the screen.
+// START.1. Whatever the file holds, the load ends in one of four ways,
+// decided by its lines alone: the default entry (no lines), its entries (a
+// multiple of three lines, at most 300 entries taken), the wrong-directory
+// screen (one or two lines) or the not-enough-memory screen (an entry cut
+// short later on). The loaded texts then go where the program takes them,
+// chosen by the input's length: the main list moved through and left with
+// ESC; the edit screen on an entry, saved with F1; or the delete screen,
+// deleting one entry. None of them may make the toolkit report misuse or
+// write outside the screen, and a save keeps every other entry whole.
 #include <algorithm>
+#include <tuple>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 
+#include "app/flow/entries.h"
 #include "app/flow/phonelist.h"
 #include "app/flow/steps.h"
 #include "harness.h"
@@ -19,6 +23,25 @@ namespace {
 
 std::vector<std::string> g_lines;
 int g_menus = 0;
+
+enum class Path { BROWSE, EDIT, DELETE };
+
+struct Entry {
+    std::string name, note, number;
+    bool operator<(const Entry& o) const {
+        return std::tie(name, note, number) < std::tie(o.name, o.note, o.number);
+    }
+    bool operator==(const Entry& o) const = default;
+};
+
+std::vector<Entry> table() {
+    std::vector<Entry> out;
+    for (int i = 1; i <= app::ENTRY; ++i) out.push_back({app::NME[i], app::DESC[i], app::PHONE[i]});
+    return out;
+}
+
+std::vector<Entry> g_loaded;   // the table as the main screen first found it
+int g_chosen = 0;              // the entry handed to the edit screen
 
 // The table as the main screen first finds it.
 app::Step checked_menu() {
@@ -41,8 +64,26 @@ app::Step checked_menu() {
             }
         }
         FUZZ_CHECK(app::MAXENTRY == 300, std::to_string(app::MAXENTRY));
+        g_loaded = table();
     }
     return app::MENU();
+}
+
+// The entry handed to the edit screen is the one the main list left on.
+void observe(app::Step s) {
+    fuzz::observe(s);
+    if (s == app::Step::EDIT) g_chosen = app::CHOICE;
+}
+
+// The phone list file as saved: whole entries, each of them one of the
+// table's.
+std::vector<Entry> saved_entries(const std::string& file) {
+    const std::vector<std::string> lines = fuzz::file_lines(file);
+    FUZZ_CHECK(lines.size() % 3 == 0, "a saved list of " + std::to_string(lines.size()) + " lines");
+    FUZZ_CHECK(file.size() >= 2 && file.substr(file.size() - 2) == "\r\n", "no line end at the end");
+    std::vector<Entry> out;
+    for (size_t i = 0; i < lines.size(); i += 3) out.push_back({lines[i], lines[i + 1], lines[i + 2]});
+    return out;
 }
 
 }  // namespace
@@ -54,18 +95,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::reset_state();
     fuzz::register_flow();
     for (app::Step s : {app::Step::DIALNUM, app::Step::MANUAL, app::Step::VIEWLOG, app::Step::ADD,
-                        app::Step::EDIT, app::Step::DEL, app::Step::CONFIGURE})
+                        app::Step::CONFIGURE, app::Step::INIT})
         app::register_step(s, fuzz::stand_in_end);
     app::register_step(app::Step::MENU, checked_menu);
+    app::set_step_observer(observe);
+    app::INPT.assign(201, 0);
+    app::INPT_S.assign(201, std::string());
     g_lines = fuzz::file_lines(file);
     g_menus = 0;
+    g_loaded.clear();
+    g_chosen = 0;
     h.write_file(app::PHONE_LIST_FILE, file);
 
-    // Through the list: its ends, a page each way, sideways over long names,
-    // a letter of the file, the options menu and back, then ESC to leave.
+    const Path path = static_cast<Path>(size % 3);
     const int letter = size > 0 && std::isalnum(data[0]) ? data[0] : 'a';
-    h.input.keys({tk::K_END, tk::K_PGUP, tk::K_DOWN, tk::K_PGDN, tk::K_RIGHT, tk::K_RIGHT, tk::K_LEFT,
-                  tk::K_HOME, letter, tk::K_F1, tk::K_DOWN, tk::K_ESC, tk::K_UP, tk::K_ESC});
+    switch (path) {
+    case Path::BROWSE:
+        // Its ends, a page each way, sideways over long names, a letter of
+        // the file, the options menu and back, then ESC to leave.
+        h.input.keys({tk::K_END, tk::K_PGUP, tk::K_DOWN, tk::K_PGDN, tk::K_RIGHT, tk::K_RIGHT, tk::K_LEFT,
+                      tk::K_HOME, letter, tk::K_F1, tk::K_DOWN, tk::K_ESC, tk::K_UP, tk::K_ESC});
+        break;
+    case Path::EDIT:
+        // "Edit an entry" on the second entry (or the only one): through the
+        // fields to the end of the note, one letter added, saved with F1.
+        h.input.keys({tk::K_DOWN, tk::K_F1, tk::K_DOWN, tk::K_DOWN, tk::K_ENTER, tk::K_TAB, tk::K_END,
+                      'x', tk::K_F1});
+        break;
+    case Path::DELETE:
+        // "Delete an entry": the second entry goes with F10, then ESC back to
+        // the main list and ESC to leave; a list of one entry is refused and
+        // a key goes on.
+        h.input.keys({tk::K_F1, tk::K_DOWN, tk::K_DOWN, tk::K_DOWN, tk::K_ENTER, tk::K_DOWN, tk::K_F10,
+                      tk::K_ESC, tk::K_ESC, tk::K_ESC});
+        break;
+    }
 
     const fuzz::Outcome o = fuzz::run_from(app::Step::BEGIN);
     const size_t n = g_lines.size();
@@ -74,8 +138,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!o.exhausted, "the program kept waiting\n" + seen);
     FUZZ_CHECK(o.returned, seen);
     if (n == 0 || n % 3 == 0 || n >= 900) {
-        FUZZ_CHECK(g_menus >= 1 && fuzz::passed(app::Step::DOS) && o.status == 0, seen);
-        FUZZ_CHECK(!fuzz::passed(app::Step::BADPGM) && !fuzz::passed(app::Step::NOMEMORY), seen);
+        FUZZ_CHECK(g_menus >= 1, seen);
+        FUZZ_CHECK(!fuzz::passed(app::Step::BADPGM) && !fuzz::passed(app::Step::NOMEMORY) &&
+                       !fuzz::passed(app::Step::DISKFULL),
+                   seen);
+        if (path == Path::EDIT) {
+            FUZZ_CHECK(fuzz::passed(app::Step::EDIT) && fuzz::passed(app::Step::INIT), seen);
+            FUZZ_CHECK(g_chosen >= 1 && g_chosen <= static_cast<int>(g_loaded.size()), seen);
+            const std::string after = h.read_file(app::PHONE_LIST_FILE);
+            if (!h.has_file("telvix.bak")) {
+                // Not saved: only a screen left without a name is dropped.
+                FUZZ_CHECK(after == file, "the list changed without a save");
+                FUZZ_CHECK(g_loaded[static_cast<size_t>(g_chosen - 1)].name.find_first_not_of(' ') ==
+                               std::string::npos,
+                           "an edit with a name was not saved\n" + seen);
+            } else {
+                // Saved: the list holds the same entries but the edited one,
+                // which holds what the screen gave back.
+                FUZZ_CHECK(h.read_file("telvix.bak") == file, "the backup is not the list before");
+                std::vector<Entry> want = g_loaded;
+                const Entry edited{app::NME[g_chosen], app::DESC[g_chosen], app::PHONE[g_chosen]};
+                want[static_cast<size_t>(g_chosen - 1)] = edited;
+                FUZZ_CHECK(!edited.name.empty() && edited.name.size() <= 36 && edited.note.size() <= 44 &&
+                               edited.number.size() <= 33,
+                           "an edited entry longer than its fields: " + edited.name + " / " + edited.note +
+                               " / " + edited.number);
+                std::vector<Entry> got = saved_entries(after);
+                std::sort(want.begin(), want.end());
+                std::sort(got.begin(), got.end());
+                FUZZ_CHECK(got == want, "the saved list lost or changed an entry\n" + seen);
+            }
+        } else {
+            FUZZ_CHECK(fuzz::passed(app::Step::DOS) && o.status == 0, seen);
+        }
+        if (path == Path::DELETE && g_loaded.size() >= 2) {
+            // One entry fewer on disk and in the table, the others whole.
+            std::vector<Entry> got = saved_entries(h.read_file(app::PHONE_LIST_FILE));
+            FUZZ_CHECK(got.size() + 1 == g_loaded.size(), seen);
+            FUZZ_CHECK(table() == got, "the table is not the saved list");
+            std::vector<Entry> rest = g_loaded;
+            rest.erase(rest.begin() + 1);
+            FUZZ_CHECK(got == rest, "the delete took another entry or changed the order\n" + seen);
+        }
     } else if (n < 3) {
         FUZZ_CHECK(g_menus == 0 && fuzz::passed(app::Step::BADPGM_1) && o.status == app::EXIT_BADPGM, seen);
     } else {

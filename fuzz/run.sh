@@ -51,8 +51,10 @@ for t in "${targets[@]}"; do
     mkdir -p "$corpus" "$findings"
     rm -f "$findings"/crash-* "$findings"/timeout-* "$findings"/oom-* "$findings"/leak-*
     echo "== fuzz_$t for ${seconds}s"
+    dict=()
+    if [ -f "$root/fuzz/$t.dict" ]; then dict=(-dict="$root/fuzz/$t.dict"); fi
     "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
-        -print_final_stats=1 -artifact_prefix="$findings/" \
+        -print_final_stats=1 -artifact_prefix="$findings/" "${dict[@]}" \
         "$corpus" "$root/fuzz/corpus/$t" >"$findings/log.txt" 2>&1
     rc=$?
     grep -a -E "^(#[0-9]+ +DONE|stat::number_of_executed_units)" "$findings/log.txt" | tail -2
