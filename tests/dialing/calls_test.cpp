@@ -195,3 +195,80 @@ TEST_F(DialFixture, PulseDialingOnTheSecondPort) {
 
 }  // namespace
 }  // namespace dialtest
+
+namespace dialtest {
+namespace {
+
+// Which columns of row 25 each message blanks first: marks are put in
+// columns 39 to 42 and 59 to 60 (which the clock never writes on March 5)
+// just before the step, and looked at once its message is on the screen.
+struct BlankCase {
+    const char* label;
+    Step step;
+    const char* dial_reply;
+    bool answer;           // ENTER at the prompt
+    const char* message;   // from column 2
+    bool whole_row;        // 80 blanks rather than columns 1 to 38
+};
+
+class RowBlanking : public DialFixture, public ::testing::WithParamInterface<BlankCase> {};
+
+TEST_P(RowBlanking, BeforeTheMessage) {
+    const BlankCase& c = GetParam();
+    if (*c.dial_reply) modem.on_dial(c.dial_reply, 1000);
+    on_step() = [&c](Step s) {
+        if (s == c.step) {
+            tk::console::print_at(25, 39, 7, "ZZZZ");
+            tk::console::print_at(25, 59, 7, "ZZ");
+        }
+    };
+    if (c.answer) key_on_prompt(tk::K_ENTER);
+    std::string shown, left, right;
+    const std::string message = c.message;
+    when_seen([message] { return text_at(tk::screen(), 25, 2, static_cast<int>(message.size())) == message; },
+              [&] {
+                  shown = row(25);
+                  left = text_at(tk::screen(), 25, 39, 4);
+                  right = text_at(tk::screen(), 25, 59, 2);
+              });
+    h.input.key(tk::K_ESC);
+    run_from(Step::DIALNUM);
+    ASSERT_FALSE(shown.empty()) << c.label;
+    EXPECT_EQ(shown[0], ' ') << c.label;
+    EXPECT_EQ(left, c.whole_row ? "    " : "ZZZZ") << c.label << ": " << shown;
+    EXPECT_EQ(right, c.whole_row ? "  " : "ZZ") << c.label << ": " << shown;
+    EXPECT_EQ(text_at(tk::screen(), 25, 43, 16), "\xB3  March 5, 1993") << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, RowBlanking,
+    ::testing::Values(BlankCase{"preparing", Step::INITMODEM, "", false, "Preparing your modem...", true},
+                      BlankCase{"dialing", Step::DIAL, "", false, "Dialing...", false},
+                      BlankCase{"prompt", Step::DIAL, "", false, "Lift phone & press ENTER upon answer.", false},
+                      BlankCase{"busy", Step::DIAL_2, "BUSY", false, "Busy!  I'll try again.", true},
+                      BlankCase{"no_answer", Step::DIAL_3, "NO CARRIER", false, "No answer...  I'll try again.",
+                                false},
+                      BlankCase{"no_dialtone", Step::DIAL_4, "NO DIALTONE", false,
+                                "No dial tone...  I'll try again.", false},
+                      BlankCase{"call_timer", Step::TIMER_START, "", true, "Call timer: OO:OO:OO", false}),
+    [](const ::testing::TestParamInfo<BlankCase>& i) { return std::string(i.param.label); });
+
+// An entry without a note leaves rows 24 and 25 alone until the modem's
+// preparation writes row 25; row 24 stays as it was for the whole call.
+TEST_F(DialFixture, EntryWithoutANoteLeavesTheBottomRows) {
+    app::DESC[1] = "   ";
+    tk::console::print_at(24, 1, 7, std::string(80, 'a'));
+    tk::console::print_at(25, 1, 7, std::string(80, 'b'));
+    std::string row25_at_open;
+    on_step() = [&](Step s) {
+        if (s == Step::INITMODEM && row25_at_open.empty()) row25_at_open = row(25);
+    };
+    key_on_prompt(tk::K_ESC);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    EXPECT_EQ(row25_at_open, std::string(80, 'b'));
+    EXPECT_EQ(row(24), std::string(80, 'a'));
+    EXPECT_EQ(app::NOTE, "");
+}
+
+}  // namespace
+}  // namespace dialtest

@@ -210,3 +210,94 @@ TEST_F(DialFixture, LaterAttemptFailingToSendGoesBackToTheResultWait) {
 
 }  // namespace
 }  // namespace dialtest
+
+namespace dialtest {
+namespace {
+
+// The trap in force as each step of a whole call begins: the main screen's
+// until the open, the modem screen's until a pass of the result wait finds
+// bytes, the result wait's through every later attempt, the restart point's
+// from the answer on, then the ones of the call log's test open, creation
+// and append.
+TEST_F(DialFixture, TrapInForceAlongACall) {
+    using app::Trap;
+    modem.answer_ok = false;             // nothing arrives before the dial's result
+    modem.on_dial("BUSY", 3000);
+    modem.on_dial("CONNECT", 3000);
+    std::vector<std::pair<Step, Trap>> seen;
+    on_step() = [&](Step s) {
+        std::pair<Step, Trap> p{s, app::trap()};
+        if (seen.empty() || seen.back() != p) seen.push_back(p);
+    };
+    h.input.key_when([] { return row_has(25, "Call timer"); }, tk::K_ESC);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    const std::vector<std::pair<Step, Trap>> expected = {
+        {Step::DIALNUM, Trap::MENUERR},       {Step::SET4DIAL, Trap::MENUERR},
+        {Step::INITMODEM, Trap::MODEMOFF},    {Step::DIAL, Trap::MODEMOFF},
+        {Step::DIAL_1, Trap::MODEMOFF},       {Step::DIAL_1, Trap::RESULT_WAIT},
+        {Step::DIAL_2, Trap::RESULT_WAIT},    {Step::REDIAL, Trap::RESULT_WAIT},
+        {Step::INITMODEM, Trap::RESULT_WAIT}, {Step::DIAL, Trap::RESULT_WAIT},
+        {Step::DIAL_1, Trap::RESULT_WAIT},    {Step::CONNECTED, Trap::RESULT_WAIT},
+        {Step::TIMER_START, Trap::RESTART},   {Step::MAINLOOP, Trap::RESTART},
+        {Step::CALL_END, Trap::RESTART},      {Step::DONEERR, Trap::DONEERR},
+        {Step::DONEERR_1, Trap::DONEERR},     {Step::FINISHED, Trap::BADPGM},
+        {Step::INIT, Trap::MENUERR},
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(app::step_name(seen[i].first), std::string(app::step_name(expected[i].first))) << i;
+        EXPECT_EQ(static_cast<int>(seen[i].second), static_cast<int>(expected[i].second))
+            << i << " " << app::step_name(seen[i].first);
+    }
+}
+
+// Going back to the main list from a call leaves the last trap in force;
+// the line failing before the result wait has read anything is still the
+// modem screen's.
+class TrapLeft;
+struct LeftTrapCase {
+    const char* label;
+    void (*arrange)(TrapLeft&);
+    Step last;
+    app::Trap trap;
+};
+
+class TrapLeft : public DialFixture, public ::testing::WithParamInterface<LeftTrapCase> {
+public:
+    plat::headless::ScriptedInput& input() { return h.input; }
+    plat::headless::FakeModem& line() { return modem; }
+    void esc_on_row_25(const std::string& text) { key_on_row(25, text, tk::K_ESC); }
+};
+
+TEST_P(TrapLeft, AfterTheCall) {
+    GetParam().arrange(*this);
+    EXPECT_EQ(run_from(Step::DIALNUM), GetParam().last) << GetParam().label;
+    EXPECT_EQ(static_cast<int>(app::trap()), static_cast<int>(GetParam().trap)) << GetParam().label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, TrapLeft,
+    ::testing::Values(
+        LeftTrapCase{"abort_in_the_first_preparation",
+                     [](TrapLeft& f) { f.esc_on_row_25("Preparing your modem..."); }, Step::BACK,
+                     app::Trap::MODEMOFF},
+        LeftTrapCase{"give_up_after_busy",
+                     [](TrapLeft& f) {
+                         f.line().on_dial("BUSY", 1000);
+                         f.esc_on_row_25("Busy!");
+                     },
+                     Step::SCROLL, app::Trap::RESULT_WAIT},
+        LeftTrapCase{"line_drops_before_any_reply",
+                     [](TrapLeft& f) {
+                         f.line().answer_ok = false;
+                         plat::headless::FakeModem* m = &f.line();
+                         on_step() = [m](Step s) {
+                             if (s == Step::DIAL_1) m->hang_up_now();
+                         };
+                         f.input().key_when([] { return row_has(25, "Modem doesn't respond"); }, tk::K_ENTER);
+                     },
+                     Step::INIT, app::Trap::MODEMOFF}),
+    [](const ::testing::TestParamInfo<LeftTrapCase>& i) { return std::string(i.param.label); });
+
+}  // namespace
+}  // namespace dialtest
