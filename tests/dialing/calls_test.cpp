@@ -272,3 +272,26 @@ TEST_F(DialFixture, EntryWithoutANoteLeavesTheBottomRows) {
 
 }  // namespace
 }  // namespace dialtest
+
+namespace dialtest {
+namespace {
+
+// The narrowest window has 9 columns inside: a count of five digits does not
+// fit "Try #" and must not end the program as a misuse of the window.
+TEST_F(DialFixture, CountTooWideForTheNarrowestWindowStillDials) {
+    app::NM = "Dialing";
+    app::FULL_NAME = app::PH = "911";
+    app::NOTE = "";
+    app::TRY = 10000;
+    std::string drawn, dialing;
+    when_seen([] { return row_has(25, "Preparing"); }, [&] { drawn = text_at(tk::screen(), 20, 58, 11); });
+    when_seen([] { return row_has(25, "Dialing..."); }, [&] { dialing = text_at(tk::screen(), 20, 58, 11); });
+    key_on_prompt(tk::K_ESC);
+    EXPECT_EQ(run_from(Step::SET4DIAL), Step::INIT);
+    EXPECT_EQ(modem.written, attempt("T911"));
+    EXPECT_EQ(drawn, "\xB3 #1OOOO  \xB3");
+    EXPECT_EQ(dialing, "\xB3 #10000  \xB3");
+}
+
+}  // namespace
+}  // namespace dialtest

@@ -27,7 +27,13 @@ std::string fit(const std::string& s) {
     return s.size() > inner ? s.substr(0, inner) : s;
 }
 
-std::string try_text() { return "Try #" + std::to_string(TRY); }
+// "Try #" and the count; in a window too narrow for it (a short typed number
+// after ten thousand attempts) the word goes and the count stays whole.
+std::string try_text() {
+    std::string t = "Try #" + std::to_string(TRY);
+    if (t.size() > static_cast<size_t>(X - 2)) t.erase(0, 4);
+    return fit(t);
+}
 
 Step redial_message(const char* text, bool whole_row) {
     if (whole_row) {
