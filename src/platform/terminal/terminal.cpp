@@ -120,7 +120,16 @@ void Terminal::start_curses_settings() {
     depth_ = depth_for(has_colors(), COLORS, COLOR_PAIRS);
     const int fgs = depth_ == Depth::Sixteen ? 16 : 8;
     if (depth_ != Depth::Mono) {
-        assume_default_colors(COLOR_BLACK, COLOR_BLACK);   // pair 0 is black on black
+        // Pair 0 is what curses goes back to after every update. Where there
+        // is a spare pair, black on black gets that one and pair 0 stays the
+        // terminal's own default, so the reset after each update is short.
+        black_pair_ = COLOR_PAIRS > pairs_needed(depth_) ? pairs_needed(depth_) : 0;
+        if (black_pair_ != 0) {
+            use_default_colors();
+            init_pair(static_cast<short>(black_pair_), COLOR_BLACK, COLOR_BLACK);
+        } else {
+            assume_default_colors(COLOR_BLACK, COLOR_BLACK);   // pair 0 is black on black
+        }
         for (int fg = 0; fg < fgs; ++fg)
             for (int bg = 0; bg < 8; ++bg)
                 if (pair_of(fg, bg) != 0)
@@ -184,7 +193,8 @@ void Terminal::draw_changes(const CellBuffer& screen) {
         if (st.dim) a |= A_DIM;
         wchar_t w[2] = {static_cast<wchar_t>(cp437_to_unicode(c.ch)), 0};
         cchar_t cc;
-        setcchar(&cc, w, a, static_cast<short>(st.pair), nullptr);
+        const int pair = (st.pair == 0 && depth_ != Depth::Mono) ? black_pair_ : st.pair;
+        setcchar(&cc, w, a, static_cast<short>(pair), nullptr);
         // The bottom right cell of the window reports an error (the cursor
         // cannot move on) but is written.
         mvwadd_wch(stdscr, i / CellBuffer::COLS, i % CellBuffer::COLS, &cc);

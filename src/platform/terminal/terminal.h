@@ -81,6 +81,7 @@ private:
     CellBuffer shown_{};           // what the terminal shows now
     bool shown_valid_ = false;
     int cursor_state_ = -1;        // 0 hidden, 1 insert, 2 overwrite; -1 unknown
+    int black_pair_ = 0;           // the colour pair of black on black
 
     KeyDecoder decoder_;
     MouseTracker tracker_;
