@@ -295,3 +295,36 @@ TEST_F(DialFixture, CountTooWideForTheNarrowestWindowStillDials) {
 
 }  // namespace
 }  // namespace dialtest
+
+namespace dialtest {
+namespace {
+
+// Giving up keeps the count: the next call from the list (which does not
+// pass the main screen's reset) goes on from it, drawn with the zero rule.
+TEST_F(DialFixture, NextCallAfterGivingUpCountsOn) {
+    for (int i = 0; i < 9; ++i) modem.on_dial("BUSY", 1000);
+    int busies = 0;
+    on_step() = [&](Step s) {
+        if (s == Step::DIAL_2) ++busies;
+    };
+    h.input.key_when([&] { return busies == 9 && row_has(25, "Busy!"); }, tk::K_ESC);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::SCROLL);
+    EXPECT_EQ(app::TRY, 9);
+
+    on_step() = nullptr;
+    path().clear();
+    modem.on_dial("BUSY", 1000);
+    std::string drawn, redialed;
+    when_seen([] { return row_has(25, "Preparing") && app::TRY == 9; },
+              [&] { drawn = text_at(tk::screen(), 20, 55, 19); });
+    when_seen([] { return row_has(25, "Dialing...") && app::TRY == 10; },
+              [&] { redialed = text_at(tk::screen(), 20, 55, 19); });
+    key_on_prompt(tk::K_ESC);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    EXPECT_NE(drawn.find("Try #9"), std::string::npos) << drawn;
+    EXPECT_NE(redialed.find("Try #10"), std::string::npos) << redialed;
+    EXPECT_EQ(modem.opens.size(), 2u);
+}
+
+}  // namespace
+}  // namespace dialtest
