@@ -172,6 +172,30 @@ inline ::testing::AssertionResult clear_field(e2e::Session& s, int row, int col,
     return s.wait_text(row, std::string(static_cast<size_t>(width), ' '), col);
 }
 
+// The program's screen as it stood just before the program handed the
+// terminal back (the alternate screen it drew on is gone by then): its output
+// up to that point is played once more on a fresh terminal, through a shell
+// that only copies it. Returns null when the program never left the
+// alternate screen.
+inline std::unique_ptr<e2e::Session> last_screen_of(const e2e::Session& s, const TempDir& dir) {
+    const std::string& out = s.output();
+    size_t leave = out.rfind("\x1b[?1049l");
+    if (leave == std::string::npos) return nullptr;
+    // Leaving starts with mouse reporting turned off; after that the
+    // terminal library moves the cursor to the bottom row and clears it.
+    const size_t mouse_off = out.rfind("\x1b[?1006l", leave);
+    if (mouse_off != std::string::npos) leave = mouse_off;
+    dir.write("last-screen.out", out.substr(0, leave));
+    e2e::Options o;
+    o.cwd = dir.path;
+    o.args = {"-c", "stty raw -echo; cat last-screen.out; exec sleep 60"};
+    auto replay = std::make_unique<e2e::Session>("/bin/sh", o);
+    const size_t want = leave;
+    if (!replay->wait_until([&] { return replay->output().size() >= want; }, "the replayed screen")) return nullptr;
+    replay->pump(50);
+    return replay;
+}
+
 // ---------------------------------------------------------------- the clock texts
 
 // The time block of row 25 for a moment: "│ Time: ", the hour right-aligned

@@ -183,6 +183,8 @@ struct ListLength {
     bool mark;          // the position mark on the right border beside the bar
 };
 
+void PrintTo(const ListLength& l, std::ostream* os) { *os << l.name; }
+
 class MainScreenCount : public ::testing::TestWithParam<ListLength> {};
 
 TEST_P(MainScreenCount, CountLineAndPositionMark) {
