@@ -117,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       tk::K_HOME, letter, tk::K_F1, tk::K_DOWN, tk::K_ESC, tk::K_UP, tk::K_ESC});
         break;
     case Path::EDIT:
-        // "Edit an entry" on the second entry (or the only one): through the
-        // fields to the end of the note, one letter added, saved with F1.
+        // "Edit an entry" on the second entry (or the only one): from the
+        // name to the end of the note, one letter added, saved with F1.
         h.input.keys({tk::K_DOWN, tk::K_F1, tk::K_DOWN, tk::K_DOWN, tk::K_ENTER, tk::K_TAB, tk::K_END,
                       'x', tk::K_F1});
         break;
@@ -159,8 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::vector<Entry> want = g_loaded;
                 const Entry edited{app::NME[g_chosen], app::DESC[g_chosen], app::PHONE[g_chosen]};
                 want[static_cast<size_t>(g_chosen - 1)] = edited;
+                // The name and note fields were edited and hold at most
+                // their widths; the number was not visited and keeps its
+                // text, however long, short of blanks at its ends.
+                const Entry& before = g_loaded[static_cast<size_t>(g_chosen - 1)];
                 FUZZ_CHECK(!edited.name.empty() && edited.name.size() <= 36 && edited.note.size() <= 44 &&
-                               edited.number.size() <= 33,
+                               edited.number.size() <= before.number.size(),
                            "an edited entry longer than its fields: " + edited.name + " / " + edited.note +
                                " / " + edited.number);
                 std::vector<Entry> got = saved_entries(after);
