@@ -1,0 +1,186 @@
+// The manual-dialing window and the dialing screens of the real program on
+// a terminal with the modem simulator on a pseudo-terminal: the window and
+// its field, a refused character giving a fresh window, an empty number
+// going back to the list; then a typed number dialed through a busy line,
+// the redial and the modem's CONNECT, the dialing window with its lines,
+// the call timer and the date and time blocks on row 25.
+#include <ctime>
+#include <string>
+
+#include "e2e/screens_fixture.h"
+
+namespace {
+
+using namespace screens;
+
+const char* const PROMPT = "Type #, Use ~ to pause 2 seconds";
+const std::string MANUAL_TITLE = "\xB5 Manual Dialing \xC6";
+
+struct ManualDialing : ::testing::Test {
+    TempDir dir;
+    std::unique_ptr<e2e::Session> s;
+    void start(std::vector<std::pair<std::string, std::string>> env = {}) {
+        Layout l;
+        l.entries = {{"Adams", "the first", "555-0001"}, {"Baker", "the second", "555-0002"}};
+        lay_out(dir, l);
+        s = std::make_unique<e2e::Session>(e2e::binary("telvix"), options_in(dir, std::move(env)));
+        ASSERT_TRUE(wait_main(*s, 2));
+    }
+    ::testing::AssertionResult open_window() {
+        auto r = pick_option(*s, 1);
+        if (!r) return r;
+        r = s->wait_text(18, PROMPT, 45);
+        if (!r) return r;
+        return s->wait_until([&] { return s->cursor_row() == 19 && s->cursor_col() == 45; }, "the cursor in the field");
+    }
+    void TearDown() override {
+        if (s && s->running()) {
+            s->type(e2e::keys::Esc);
+            s->wait_exit(3000);
+        }
+    }
+};
+
+TEST_F(ManualDialing, WindowFieldAndARefusedCharacter) {
+    start();
+    e2e::Session& t = *s;
+    ASSERT_TRUE(open_window());
+
+    // Window 3: rows 17-20, columns 44-78, black on light grey, double
+    // border, its title centred on the top border, a shadow to the lower right.
+    struct Glyph { int row, col; uint8_t ch; };
+    for (Glyph g : {Glyph{17, 44, 201}, Glyph{17, 78, 187}, Glyph{20, 44, 200}, Glyph{20, 78, 188},
+                    Glyph{19, 44, 186}}) {
+        EXPECT_EQ(t.ch(g.row, g.col), g.ch) << g.row << "," << g.col << "\n" << t.dump();
+        EXPECT_EQ(t.attr(g.row, g.col), 112) << g.row << "," << g.col;
+    }
+    const int tcol = centred_col(45, 77, static_cast<int>(MANUAL_TITLE.size()));
+    EXPECT_EQ(t.text(17, tcol, static_cast<int>(MANUAL_TITLE.size())), MANUAL_TITLE) << t.dump();
+    EXPECT_EQ(t.ch(17, tcol - 1), 205);
+    EXPECT_EQ(t.attr(18, 45), 112);
+    EXPECT_EQ(t.attr(18, 79), 8);
+    EXPECT_EQ(t.attr(21, 46), 8);
+    EXPECT_EQ(t.attr(21, 80), 8);
+    EXPECT_EQ(t.attr(21, 45), 127);
+    // The field: row 19, columns 45-77, empty, in the window's colours.
+    EXPECT_EQ(t.text(19, 45, 33), std::string(33, ' '));
+    EXPECT_EQ(t.attr(19, 45), 112);
+    EXPECT_EQ(t.attr(19, 77), 112);
+    // The options menu is gone: its other rows hold the fill.
+    EXPECT_EQ(t.ch(22, 51), 176);
+    EXPECT_EQ(t.ch(24, 77), 176);
+    EXPECT_EQ(t.attr(24, 77), 127);
+
+    // A letter is typed in, but the number is refused with one bell and a
+    // fresh window with an empty field.
+    ASSERT_TRUE(type_into(t, 19, 45, "555-12x4"));
+    EXPECT_EQ(t.text(19, 45, 8), "555-12X4") << "the field turns letters into capitals";
+    const size_t before = bells(t);
+    t.type(e2e::keys::Enter);
+    ASSERT_TRUE(t.wait_until([&] { return bells(t) == before + 1; }, "one bell"));
+    ASSERT_TRUE(t.wait_text(19, std::string(33, ' '), 45));
+    EXPECT_EQ(t.text(18, 45, 32), PROMPT);
+    EXPECT_EQ(t.text(17, tcol, static_cast<int>(MANUAL_TITLE.size())), MANUAL_TITLE);
+    ASSERT_TRUE(t.wait_until([&] { return t.cursor_row() == 19 && t.cursor_col() == 45; }, "the cursor back"));
+    t.settle(200);
+    EXPECT_EQ(bells(t), before + 1);
+
+    // Only blanks: back to the list, the window's area filled. (A blank as
+    // the first key only empties the field; the second one is typed.)
+    t.type(" ");
+    t.settle(100);
+    t.type(" ");
+    ASSERT_TRUE(t.wait_until([&] { return t.cursor_col() == 46; }, "a blank typed"));
+    t.type(e2e::keys::Enter);
+    ASSERT_TRUE(t.wait_text(25, "the first", 1));
+    for (auto [row, col] : {std::pair{17, 44}, std::pair{18, 60}, std::pair{20, 78}, std::pair{21, 80}}) {
+        EXPECT_EQ(t.ch(row, col), 176) << row << "," << col << "\n" << t.dump();
+        EXPECT_EQ(t.attr(row, col), 127);
+    }
+    EXPECT_TRUE(bar_on(t, 12, 4));
+    EXPECT_FALSE(dir.has("telvix.log"));
+}
+
+TEST_F(ManualDialing, BusyRedialConnectAndTheCallTimer) {
+    TempDir modem;
+    ASSERT_FALSE(modem.path.empty());
+    fs::create_directory(modem.at("locks"));
+    ModemSim sim(modem.at("tty"), modem.at("received"), "BUSY,CONNECT");
+    ASSERT_TRUE(sim.wait_ready());
+    start({{"TELVIX_COM1", modem.at("tty")}, {"TELVIX_LOCKDIR", modem.at("locks")}});
+    e2e::Session& t = *s;
+    ASSERT_TRUE(open_window());
+    ASSERT_TRUE(type_into(t, 19, 45, "(555) 0-199"));
+    // ESC ends the field and dials, as ENTER does.
+    t.type(e2e::keys::Esc);
+
+    // The dialing window: "Dialing" and the number, its zeros as O; 15
+    // columns wide (the number and 4), from column 64 - 15 / 2 rounded to
+    // the even neighbour, 56; blue on light grey, single border.
+    ASSERT_TRUE(t.wait_text(18, "Dialing", centred_col(57, 69, 7)));
+    const std::string number = "(555) O-199";
+    EXPECT_EQ(t.text(19, centred_col(57, 69, 11), 11), number) << t.dump();
+    EXPECT_TRUE(contains(t.text(20, 57, 13), "Try #1"));
+    struct Glyph { int row, col; uint8_t ch; };
+    for (Glyph g : {Glyph{17, 56, 218}, Glyph{17, 70, 191}, Glyph{21, 56, 192}, Glyph{21, 70, 217}}) {
+        EXPECT_EQ(t.ch(g.row, g.col), g.ch) << g.row << "," << g.col << "\n" << t.dump();
+        EXPECT_EQ(t.attr(g.row, g.col), 113);
+    }
+    EXPECT_EQ(t.attr(18, 60), 113);
+    EXPECT_EQ(t.attr(18, 71), 8);
+    EXPECT_EQ(t.attr(18, 72), 8);
+    EXPECT_EQ(t.attr(22, 58), 8);
+    EXPECT_EQ(t.attr(22, 72), 8);
+    EXPECT_EQ(t.attr(17, 71), 127);
+    // The manual-dialing window is gone.
+    EXPECT_EQ(t.ch(17, 44), 176);
+    EXPECT_EQ(t.ch(20, 78), 176);
+    // No note: row 24 keeps the fill.
+    EXPECT_EQ(t.ch(24, 2), 176);
+
+    ASSERT_TRUE(t.wait_text(25, "Preparing your modem...", 2));
+    EXPECT_EQ(t.attr(25, 2), 31);
+    // The clock blocks stay current on row 25 during every wait.
+    ASSERT_TRUE(t.wait_until([&] { return time_block_current(t); }, "the time block of now"));
+    EXPECT_TRUE(date_block_current(t)) << t.dump();
+    EXPECT_EQ(t.attr(25, 61), 31);
+    EXPECT_EQ(t.attr(25, 79), 31);
+
+    ASSERT_TRUE(t.wait_text(25, "Busy!  I'll try again.", 2, 20000));
+    EXPECT_EQ(t.attr(25, 2), 31);
+    ASSERT_TRUE(t.wait_until([&] { return contains(t.text(20, 57, 13), "Try #2"); }, "the second try", 15000));
+    ASSERT_TRUE(t.wait_text(25, " Lift phone & press ENTER upon answer.", 1, 20000));
+
+    // CONNECT from the modem is the answer: the call timer on row 25.
+    ASSERT_TRUE(t.wait_text(25, "Call timer: OO:OO:O", 2, 20000));
+    EXPECT_EQ(t.text(25, 1, 1), " ");
+    EXPECT_EQ(t.text(25, 22, 2), " \xB3");
+    EXPECT_EQ(t.text(25, 24, 5), " ESC ");
+    EXPECT_EQ(t.text(25, 29, 10), "when done ");
+    for (int c : {2, 14, 21, 23, 29, 38}) EXPECT_EQ(t.attr(25, c), 31) << "column " << c << "\n" << t.dump();
+    for (int c = 24; c <= 28; ++c) EXPECT_EQ(t.attr(25, c), 30) << "column " << c;
+    // The timer counts in the letter O for zeros; the blocks stay current.
+    ASSERT_TRUE(t.wait_until([&] { return t.text(25, 14, 8) >= "OO:OO:O2"; }, "the timer counting", 10000));
+    EXPECT_EQ(t.text(25, 14, 3), "OO:") << t.dump();
+    EXPECT_TRUE(time_block_current(t)) << t.dump();
+    EXPECT_TRUE(date_block_current(t)) << t.dump();
+    // The dialing window stays through the call.
+    EXPECT_EQ(t.text(18, centred_col(57, 69, 7), 7), "Dialing");
+    // Keys other than ESC, Q and q do nothing.
+    t.type("x");
+    t.settle(300);
+    EXPECT_TRUE(contains(t.row_text(25), "Call timer:")) << t.dump();
+    t.type("q");
+
+    ASSERT_TRUE(wait_main(t, 2));
+    ASSERT_TRUE(t.wait_text(25, "the first", 1));
+    // The record of the call names the typed number.
+    const std::string log = dir.read("telvix.log");
+    const size_t rec = log.rfind("\r\n", log.size() - 3);
+    ASSERT_NE(rec, std::string::npos) << log;
+    EXPECT_EQ(log.substr(rec + 2, 42), " (555) 0-199" + std::string(30, ' ')) << log;
+    // The number goes out without the parentheses and the hyphen.
+    EXPECT_TRUE(contains(modem.read("received"), "ATDT555 0199\r\r")) << modem.read("received");
+}
+
+}  // namespace
