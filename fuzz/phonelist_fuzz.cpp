@@ -5,8 +5,8 @@
 // screen (one or two lines) or the not-enough-memory screen (an entry cut
 // short later on). The loaded texts then go where the program takes them,
 // chosen by the input's length: the main list moved through and left with
-// ESC; the edit screen on an entry, saved with F1; or the delete screen,
-// deleting one entry. None of them may make the toolkit report misuse or
+// ESC; the edit screen on an entry, saved with F1; the delete screen,
+// deleting one entry; or the dialing window drawn for an entry. None of them may make the toolkit report misuse or
 // write outside the screen, and a save keeps every other entry whole.
 #include <algorithm>
 #include <tuple>
@@ -14,17 +14,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/dialing/dial_state.h"
+#include "app/dialing/dialing.h"
 #include "app/flow/entries.h"
 #include "app/flow/phonelist.h"
 #include "app/flow/steps.h"
 #include "harness.h"
+#include "platform/headless/fake_modem.h"
 
 namespace {
 
 std::vector<std::string> g_lines;
 int g_menus = 0;
 
-enum class Path { BROWSE, EDIT, DELETE };
+enum class Path { BROWSE, EDIT, DELETE, DIAL };
 
 struct Entry {
     std::string name, note, number;
@@ -92,13 +95,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view file(reinterpret_cast<const char*>(data), size);
     plat::headless::Headless h;
     h.waiter.idle_limit_ms = 2000;
+    plat::headless::FakeModem modem(h.clock);
+    h.use_serial(&modem);
     fuzz::reset_state();
     fuzz::register_flow();
-    for (app::Step s : {app::Step::DIALNUM, app::Step::MANUAL, app::Step::VIEWLOG, app::Step::ADD,
+    app::register_dialing_steps();
+    for (app::Step s : {app::Step::INITMODEM, app::Step::MANUAL, app::Step::VIEWLOG, app::Step::ADD,
                         app::Step::CONFIGURE, app::Step::INIT})
         app::register_step(s, fuzz::stand_in_end);
     app::register_step(app::Step::MENU, checked_menu);
     app::set_step_observer(observe);
+    // Settings as INIT would have read them.
+    app::PORT_S = "1";
+    app::PORT = 1;
+    app::BAUD_S = "2400";
+    app::BAUD = 2400;
+    app::TONE = "T";
+    app::VIEWER = "TYPE";
     app::INPT.assign(201, 0);
     app::INPT_S.assign(201, std::string());
     g_lines = fuzz::file_lines(file);
@@ -107,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_chosen = 0;
     h.write_file(app::PHONE_LIST_FILE, file);
 
-    const Path path = static_cast<Path>(size % 3);
+    const Path path = static_cast<Path>(size % 4);
     const int letter = size > 0 && std::isalnum(data[0]) ? data[0] : 'a';
     switch (path) {
     case Path::BROWSE:
@@ -129,6 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         h.input.keys({tk::K_F1, tk::K_DOWN, tk::K_DOWN, tk::K_DOWN, tk::K_ENTER, tk::K_DOWN, tk::K_F10,
                       tk::K_ESC, tk::K_ESC, tk::K_ESC});
         break;
+    case Path::DIAL:
+        // ENTER on the last entry: its dialing window, its note on row 24.
+        h.input.keys({tk::K_END, tk::K_ENTER});
+        break;
     }
 
     const fuzz::Outcome o = fuzz::run_from(app::Step::BEGIN);
@@ -148,9 +165,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::string after = h.read_file(app::PHONE_LIST_FILE);
             if (!h.has_file("telvix.bak")) {
                 // Not saved: only a screen left without a name is dropped.
+                // The fields drop blanks at both ends, and a text of nothing
+                // but NULs counts as empty.
                 FUZZ_CHECK(after == file, "the list changed without a save");
-                FUZZ_CHECK(g_loaded[static_cast<size_t>(g_chosen - 1)].name.find_first_not_of(' ') ==
-                               std::string::npos,
+                std::string name = g_loaded[static_cast<size_t>(g_chosen - 1)].name;
+                const size_t a = name.find_first_not_of(' ');
+                name = a == std::string::npos ? "" : name.substr(a, name.find_last_not_of(' ') - a + 1);
+                FUZZ_CHECK(name.find_first_not_of('\0') == std::string::npos,
                            "an edit with a name was not saved\n" + seen);
             } else {
                 // Saved: the list holds the same entries but the edited one,
@@ -172,6 +193,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::sort(got.begin(), got.end());
                 FUZZ_CHECK(got == want, "the saved list lost or changed an entry\n" + seen);
             }
+        } else if (path == Path::DIAL) {
+            FUZZ_CHECK(fuzz::passed(app::Step::SET4DIAL) && fuzz::passed(app::Step::INITMODEM), seen);
+            FUZZ_CHECK(modem.opens.size() == 1 && tk::S().rec[3].row != 0, seen);
+            FUZZ_CHECK(app::PH.size() <= g_loaded.back().number.size(), "the number grew");
         } else {
             FUZZ_CHECK(fuzz::passed(app::Step::DOS) && o.status == 0, seen);
         }
