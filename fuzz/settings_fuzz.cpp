@@ -4,14 +4,18 @@
 // main screen follows; a shorter one leads to the configuration screen with
 // the lines read so far as its answers. That screen is answered with ENTER,
 // and with valid values where it refuses one, and must then write a settings
-// file of exactly four lines with an accepted port and speed.
+// file of exactly four lines with an accepted port and speed. Whatever
+// settings result, the serial line's description made of them is either
+// refused as a line failure or names exactly that port and speed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "app/dialing/dialing.h"
 #include "app/flow/steps.h"
 #include "app/flow/titleimage.h"
 #include "harness.h"
+#include "platform/serial/line_description.h"
 
 namespace {
 
@@ -113,6 +117,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    app::BAUD_S);
         FUZZ_CHECK(app::BAUD == baud, std::to_string(app::BAUD));
         FUZZ_CHECK(!app::VIEWER.empty() && !app::TONE.empty(), cnf);
+    }
+
+    // The line the dial would open: only a line failure may refuse it.
+    const std::string description = app::link_description();
+    try {
+        const plat::serial::LineDescription line = plat::serial::parse_line_description(description);
+        FUZZ_CHECK(app::PORT_S == std::to_string(line.port) && (line.port == 1 || line.port == 2),
+                   description);
+        long speed = 0;
+        FUZZ_CHECK(small_number(app::BAUD_S, speed) && speed == line.speed &&
+                       app::BAUD_S.find_first_not_of("0123456789") == std::string::npos,
+                   description);
+        FUZZ_CHECK(plat::serial::speed_supported(line.speed), description);
+    } catch (const plat::Failure&) {
+        FUZZ_CHECK(g_configures == 0, "the configuration screen let through " + description);
     }
     fuzz::check_toolkit_sane(o);
     app::set_step_observer(nullptr);
