@@ -16,7 +16,7 @@ using namespace screens;
 const char* const PROMPT = "Type #, Use ~ to pause 2 seconds";
 const std::string MANUAL_TITLE = "\xB5 Manual Dialing \xC6";
 
-struct ManualDialing : ::testing::Test {
+struct DialingScreens : ::testing::Test {
     TempDir dir;
     std::unique_ptr<e2e::Session> s;
     void start(std::vector<std::pair<std::string, std::string>> env = {}) {
@@ -41,7 +41,7 @@ struct ManualDialing : ::testing::Test {
     }
 };
 
-TEST_F(ManualDialing, WindowFieldAndARefusedCharacter) {
+TEST_F(DialingScreens, WindowFieldAndARefusedCharacter) {
     start();
     e2e::Session& t = *s;
     ASSERT_TRUE(open_window());
@@ -101,7 +101,7 @@ TEST_F(ManualDialing, WindowFieldAndARefusedCharacter) {
     EXPECT_FALSE(dir.has("telvix.log"));
 }
 
-TEST_F(ManualDialing, BusyRedialConnectAndTheCallTimer) {
+TEST_F(DialingScreens, BusyRedialConnectAndTheCallTimer) {
     TempDir modem;
     ASSERT_FALSE(modem.path.empty());
     fs::create_directory(modem.at("locks"));
@@ -181,6 +181,64 @@ TEST_F(ManualDialing, BusyRedialConnectAndTheCallTimer) {
     EXPECT_EQ(log.substr(rec + 2, 42), " (555) 0-199" + std::string(30, ' ')) << log;
     // The number goes out without the parentheses and the hyphen.
     EXPECT_TRUE(contains(modem.read("received"), "ATDT555 0199\r\r")) << modem.read("received");
+}
+
+// Giving up a call from the list: ESC in the busy message and ESC while the
+// modem is prepared both lead back to the main list with the dialing window,
+// the note on row 24 and the status on row 25 painted over; the try count
+// goes on where the abandoned call stopped.
+TEST_F(DialingScreens, GivingUpRepaintsTheListAndKeepsTheTryCount) {
+    TempDir modem;
+    ASSERT_FALSE(modem.path.empty());
+    fs::create_directory(modem.at("locks"));
+    ModemSim sim(modem.at("tty"), modem.at("received"), "BUSY,BUSY");
+    ASSERT_TRUE(sim.wait_ready());
+    start({{"TELVIX_COM1", modem.at("tty")}, {"TELVIX_LOCKDIR", modem.at("locks")}});
+    e2e::Session& t = *s;
+    ASSERT_TRUE(t.wait_text(25, "the first", 1));
+    t.type(e2e::keys::Enter);
+
+    // "Dialing from list" makes the window 21 wide, columns 54-74.
+    ASSERT_TRUE(t.wait_text(18, "Dialing from list", centred_col(55, 73, 17)));
+    EXPECT_EQ(t.text(19, centred_col(55, 73, 8), 8), "555-OOO1") << t.dump();
+    EXPECT_EQ(t.ch(17, 54), 218);
+    EXPECT_EQ(t.ch(21, 74), 217);
+    // The note on row 24, its zeros as O would be; the rest of the row blank.
+    EXPECT_EQ(t.text(24, 1, 80), " the first" + std::string(70, ' ')) << t.dump();
+    EXPECT_EQ(t.attr(24, 2), 31);
+    EXPECT_EQ(t.attr(24, 80), 31);
+
+    auto back_on_the_list = [&](const char* after) {
+        ASSERT_TRUE(t.wait_text(25, "the first", 1)) << after;
+        ASSERT_TRUE(t.wait_until([&] { return t.ch(24, 2) == 176; }, std::string("row 24 filled ") + after));
+        for (auto [row, col] : {std::pair{24, 1}, std::pair{24, 80}, std::pair{17, 54}, std::pair{19, 60},
+                                std::pair{21, 74}, std::pair{22, 76}}) {
+            EXPECT_EQ(t.ch(row, col), 176) << row << "," << col << " " << after << "\n" << t.dump();
+            EXPECT_EQ(t.attr(row, col), 127) << row << "," << col << " " << after;
+        }
+        EXPECT_TRUE(bar_on(t, 12, 4)) << after;
+        EXPECT_EQ(t.text(22, 13, 18), " Total entries: 2 ") << after;
+    };
+
+    // Busy twice; ESC in the second message gives up after the second try.
+    ASSERT_TRUE(t.wait_text(25, "Busy!  I'll try again.", 2, 20000));
+    ASSERT_TRUE(t.wait_until([&] { return contains(t.text(20, 55, 19), "Try #2"); }, "the second try", 15000));
+    ASSERT_TRUE(t.wait_text(25, "Busy!  I'll try again.", 2, 20000));
+    t.type(e2e::keys::Esc);
+    back_on_the_list("giving up in the busy message");
+
+    // The next call counts on from the abandoned one: no redial was started
+    // after the ESC, so it is the second try still.
+    t.type(e2e::keys::Enter);
+    ASSERT_TRUE(t.wait_text(18, "Dialing from list", centred_col(55, 73, 17)));
+    EXPECT_TRUE(contains(t.text(20, 55, 19), "Try #2")) << t.dump();
+    ASSERT_TRUE(t.wait_text(25, "Preparing your modem...", 2));
+    t.type(e2e::keys::Esc);
+    back_on_the_list("ESC while the modem is prepared");
+    EXPECT_FALSE(dir.has("telvix.log"));
+
+    t.type(e2e::keys::Esc);
+    EXPECT_EQ(t.wait_exit(), 0) << t.dump();
 }
 
 }  // namespace
