@@ -8,8 +8,10 @@ namespace {
 
 using app::Step;
 using app::Trap;
+using tk::K_DOWN;
 using tk::K_ENTER;
 using tk::K_ESC;
+using tk::K_F1;
 
 struct Problem {
     Step step;
@@ -161,6 +163,89 @@ TEST_F(Flow, DiskFullScreenRestartsTheFlowWithTheWrongDirectoryTrap) {
     EXPECT_EQ(path(), (std::vector<Step>{Step::DISKFULL, Step::DISKFULL_1, Step::INIT, Step::BADPGM,
                                          Step::BADPGM_1}));
 }
+
+
+// The trap in force phase by phase: at the last entry of each step named,
+// and while the program waits for the keys named.
+std::vector<std::pair<Step, Trap>> g_entries;
+void record_with_trap(Step s) {
+    record(s);
+    g_entries.emplace_back(s, app::trap());
+}
+
+struct Phases {
+    const char* what;
+    bool settings_file;
+    int entries;                                  // -1: no telvix.dat
+    std::vector<int> keys;                        // 0: note the trap while waiting here
+    std::vector<std::pair<Step, Trap>> at_entry;  // last entry of the step
+    std::vector<Trap> while_waiting;              // at each 0 of keys, in order
+};
+void PrintTo(const Phases& p, std::ostream* os) { *os << p.what; }
+
+class TrapPhases : public Flow, public ::testing::WithParamInterface<Phases> {};
+
+TEST_P(TrapPhases, EachPhaseRunsUnderItsTrap) {
+    const Phases& p = GetParam();
+    if (p.settings_file) settings("1", "300", "TYPE", "T");
+    if (p.entries >= 0) phone_list(entry_lines(p.entries));
+    g_entries.clear();
+    app::set_step_observer(record_with_trap);
+    std::vector<Trap> waiting;
+    for (int k : p.keys) {
+        if (k == 0)
+            h.input.call([&waiting] { waiting.push_back(app::trap()); });
+        else
+            keys({k});
+    }
+    Outcome o = run();
+    ASSERT_FALSE(o.exhausted) << o.waiting_screen;
+    EXPECT_EQ(o.status, 0);
+    for (auto [step, want] : p.at_entry) {
+        auto it = std::find_if(g_entries.rbegin(), g_entries.rend(),
+                               [step = step](const auto& e) { return e.first == step; });
+        ASSERT_NE(it, g_entries.rend()) << app::step_name(step) << " was not reached";
+        EXPECT_EQ(static_cast<int>(it->second), static_cast<int>(want)) << "entering " << app::step_name(step);
+    }
+    std::vector<int> got, want;
+    for (Trap t : waiting) got.push_back(static_cast<int>(t));
+    for (Trap t : p.while_waiting) want.push_back(static_cast<int>(t));
+    EXPECT_EQ(got, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TrapPhases,
+    ::testing::Values(
+        Phases{"first_start",
+               false, -1,
+               {0, K_ENTER, K_ENTER, K_ENTER, 0, K_ENTER, 0, K_ESC},
+               {{Step::INIT, Trap::BADPGM}, {Step::CNFERROR, Trap::CNFERROR},
+                {Step::CONFIGURE, Trap::CNFERROR}, {Step::BEGIN, Trap::BADPGM},
+                {Step::START, Trap::BEGIN_1}, {Step::START_2, Trap::BADPGM},
+                {Step::MENU, Trap::BADPGM}, {Step::MENU_1, Trap::BADPGM},
+                {Step::SCROLL, Trap::MENUERR}, {Step::DOS, Trap::MENUERR}},
+               {Trap::CNFERROR, Trap::CNFERROR, Trap::MENUERR}},
+        Phases{"whole_file_read",
+               true, 2,
+               {0, K_ESC},
+               {{Step::BEGIN, Trap::CNFERROR}, {Step::START_1, Trap::BEGIN_1},
+                {Step::START_2, Trap::MENUERR}, {Step::MENU, Trap::MENUERR}},
+               {Trap::MENUERR}},
+        Phases{"limit_reached",
+               true, 301,
+               {0, K_ESC},
+               {{Step::START_2, Trap::NOMEMORY}, {Step::MENU, Trap::NOMEMORY},
+                {Step::MENU_1, Trap::NOMEMORY}, {Step::SCROLL, Trap::MENUERR}},
+               {Trap::MENUERR}},
+        Phases{"configuration_from_the_menu",
+               true, 2,
+               {K_F1, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_ENTER, 0, K_ENTER, 0, K_ENTER, 0, K_ENTER, 0,
+                K_ENTER, 0, K_ESC},
+               {{Step::CONFIGURE, Trap::MENUERR}, {Step::CONFIGURE_1, Trap::CNFERROR},
+                {Step::CONFIGURE_2, Trap::CNFERROR}, {Step::BEGIN, Trap::BADPGM},
+                {Step::START_1, Trap::BEGIN_1}, {Step::START_2, Trap::MENUERR}},
+               {Trap::CNFERROR, Trap::CNFERROR, Trap::CNFERROR, Trap::CNFERROR, Trap::MENUERR}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace flow_test
