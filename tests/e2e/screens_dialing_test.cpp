@@ -21,7 +21,7 @@ struct DialingScreens : ::testing::Test {
     std::unique_ptr<e2e::Session> s;
     void start(std::vector<std::pair<std::string, std::string>> env = {}) {
         Layout l;
-        l.entries = {{"Adams", "the first", "555-0001"}, {"Baker", "the second", "555-0002"}};
+        l.entries = {{"Adams", "the first, room 101", "555-0001"}, {"Baker", "the second", "555-0002"}};
         lay_out(dir, l);
         s = std::make_unique<e2e::Session>(e2e::binary("telvix"), options_in(dir, std::move(env)));
         ASSERT_TRUE(wait_main(*s, 2));
@@ -195,7 +195,7 @@ TEST_F(DialingScreens, GivingUpRepaintsTheListAndKeepsTheTryCount) {
     ASSERT_TRUE(sim.wait_ready());
     start({{"TELVIX_COM1", modem.at("tty")}, {"TELVIX_LOCKDIR", modem.at("locks")}});
     e2e::Session& t = *s;
-    ASSERT_TRUE(t.wait_text(25, "the first", 1));
+    ASSERT_TRUE(t.wait_text(25, "the first, room 101", 1));
     t.type(e2e::keys::Enter);
 
     // "Dialing from list" makes the window 21 wide, columns 54-74.
@@ -203,8 +203,9 @@ TEST_F(DialingScreens, GivingUpRepaintsTheListAndKeepsTheTryCount) {
     EXPECT_EQ(t.text(19, centred_col(55, 73, 8), 8), "555-OOO1") << t.dump();
     EXPECT_EQ(t.ch(17, 54), 218);
     EXPECT_EQ(t.ch(21, 74), 217);
-    // The note on row 24, its zeros as O would be; the rest of the row blank.
-    EXPECT_EQ(t.text(24, 1, 80), " the first" + std::string(70, ' ')) << t.dump();
+    // The note on row 24 with its zeros as O (the info line showed it as
+    // stored); the rest of the row blank.
+    EXPECT_EQ(t.text(24, 1, 80), " the first, room 1O1" + std::string(60, ' ')) << t.dump();
     EXPECT_EQ(t.attr(24, 2), 31);
     EXPECT_EQ(t.attr(24, 80), 31);
 
