@@ -1,7 +1,8 @@
 // Text files line by line. Every file is written with CR LF line ends; on
 // reading a line ends at CR LF, at a lone LF (files edited on Linux) or at a
 // lone CR. A last line without a line end still counts; an empty piece after
-// the last line end does not.
+// the last line end does not. An end-of-file byte (26, as DOS editors leave
+// at the end of a text file) ends the text.
 #pragma once
 
 #include <string>
@@ -13,6 +14,7 @@
 namespace app {
 
 inline std::vector<std::string> split_lines(std::string_view data) {
+    if (size_t eof = data.find('\x1a'); eof != std::string_view::npos) data = data.substr(0, eof);
     std::vector<std::string> lines;
     size_t start = 0;
     size_t i = 0;
