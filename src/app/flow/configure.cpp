@@ -61,9 +61,12 @@ Step CONFIGURE_1() {
     if (BAUD_S.empty()) BAUD_S = "300";
     ask(15, 56, 5, "0123469", BAUD_S);
     // Any value outside the four speeds, however large, is refused the same
-    // way: two beeps and the question again with the rejected text.
+    // way: two beeps and the question again with the rejected text. The text
+    // goes into the serial line's description as it stands, so it must be
+    // digits alone (one from the settings file may carry more after them).
     const long baud = text_value(BAUD_S);
-    if (!accepted_speed(baud)) {
+    const bool digits_only = BAUD_S.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits_only || !accepted_speed(baud)) {
         tk::console::bell();
         tk::console::bell();
         return Step::CONFIGURE_1;
