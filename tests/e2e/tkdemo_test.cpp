@@ -140,15 +140,20 @@ TEST_F(TkDemo, SmallTerminalShowsNoticeUntilEnlarged) {
     ASSERT_TRUE(s.wait_text(2, "of at least 80 x 25."));
     EXPECT_NE(s.row_text(3).find("This one is 60 x 20"), std::string::npos) << s.dump();
     EXPECT_FALSE(screen_holds(s, TITLE));
-    // Keys still work meanwhile, and the program goes on.
+    // The program goes on, but keys typed while only the notice shows do
+    // nothing: the user cannot see what they would act on.
     s.type(e2e::keys::Down);
     s.settle(100);
     s.resize(25, 80);
     ASSERT_TRUE(s.wait_until([&] { return list_window_shown(s); }, "the list window again"));
     EXPECT_EQ(s.ch(1, 1), 176);
     EXPECT_EQ(s.attr(23, 43), 8);
-    EXPECT_TRUE(s.wait_text(18, "KEY 20480", 4));
+    s.settle(100);
+    EXPECT_EQ(s.row_text(18).find("KEY 20480"), std::string::npos) << s.dump();
     EXPECT_TRUE(s.running());
+    // Once the screen is back, keys act again.
+    s.type(e2e::keys::Down);
+    EXPECT_TRUE(s.wait_text(18, "KEY 20480", 4));
 }
 
 TEST_F(TkDemo, LargerTerminalShowsTheScreenAtTheTopLeft) {

@@ -332,6 +332,9 @@ void Terminal::pump() {
     const bool escape_over = now_ms() - last_byte_ms_ >= ESCAPE_MS;
     InputEvent ev;
     while (decoder_.next(ev, escape_over)) {
+        // While the terminal is too small the user sees only the notice, so
+        // keys and the mouse must not act on the screen behind it.
+        if (too_small_) continue;
         if (ev.kind == InputEvent::Mouse) {
             if (mouse_) tracker_.report(ev.mouse);
         } else if (keys_.size() < KEY_QUEUE_MAX) {
