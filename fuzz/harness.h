@@ -163,9 +163,16 @@ inline Outcome run_from(app::Step first) {
 // ---------------------------------------------------------------- text lines
 
 // The lines of a text file as its format defines them, read independently of
-// the program's reader: a line ends at CR LF, a lone LF or a lone CR; a last
-// line without an end counts; nothing after the last end is no line.
+// the program's reader: the text ends at the first end-of-file byte (26); a
+// line ends at CR LF, a lone LF or a lone CR; a last line without an end
+// counts; nothing after the last end is no line.
 inline std::vector<std::string> file_lines(std::string_view data) {
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (data[i] == '\x1a') {
+            data = data.substr(0, i);
+            break;
+        }
+    }
     std::vector<std::string> out;
     std::string cur;
     bool open = false;   // a line has begun and not ended
