@@ -45,6 +45,7 @@ std::vector<Entry> table() {
 
 std::vector<Entry> g_loaded;   // the table as the main screen first found it
 int g_chosen = 0;              // the entry handed to the edit screen
+int g_deleted = 0;             // the entry the delete list ended on
 
 // The table as the main screen first finds it.
 app::Step checked_menu() {
@@ -72,10 +73,12 @@ app::Step checked_menu() {
     return app::MENU();
 }
 
-// The entry handed to the edit screen is the one the main list left on.
+// The entry handed to the edit screen is the one the main list left on; the
+// one deleted is the one the delete list ended on.
 void observe(app::Step s) {
     fuzz::observe(s);
     if (s == app::Step::EDIT) g_chosen = app::CHOICE;
+    if (s == app::Step::DEL_2 && g_deleted == 0) g_deleted = app::KY;
 }
 
 // The phone list file as saved: whole entries, each of them one of the
@@ -118,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_menus = 0;
     g_loaded.clear();
     g_chosen = 0;
+    g_deleted = 0;
     h.write_file(app::PHONE_LIST_FILE, file);
 
     const Path path = static_cast<Path>(size % 4);
@@ -136,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       'x', tk::K_F1});
         break;
     case Path::DELETE:
-        // "Delete an entry": the entry after the first goes with F10, then
+        // "Delete an entry": the entry Down leads to goes with F10, then
         // ESC back to the main list and ESC to leave; a list of one entry is
         // refused and a key goes on.
         h.input.keys({tk::K_F1, tk::K_DOWN, tk::K_DOWN, tk::K_DOWN, tk::K_ENTER, tk::K_DOWN, tk::K_F10,
@@ -205,16 +209,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::vector<Entry> got = saved_entries(h.read_file(app::PHONE_LIST_FILE));
             FUZZ_CHECK(got.size() + 1 == g_loaded.size(), seen);
             FUZZ_CHECK(table() == got, "the table is not the saved list");
-            // The entry Down led to went (the second, or a later one when a
-            // name of "-" in a short list is a separator); the others stay
-            // in their order.
-            bool one_gone = false;
-            for (size_t gone = 1; gone < g_loaded.size() && !one_gone; ++gone) {
-                std::vector<Entry> rest = g_loaded;
-                rest.erase(rest.begin() + static_cast<long>(gone));
-                one_gone = got == rest;
-            }
-            FUZZ_CHECK(one_gone, "the delete took the first entry or changed the others\n" + seen);
+            // The entry the list ended on went (the second, or the first
+            // or a later one when names of "-" in a short list are
+            // separators that Down skips); the others stay in their order.
+            FUZZ_CHECK(g_deleted >= 1 && g_deleted <= static_cast<int>(g_loaded.size()), seen);
+            std::vector<Entry> rest = g_loaded;
+            rest.erase(rest.begin() + (g_deleted - 1));
+            FUZZ_CHECK(got == rest, "the delete took another entry or changed the others\n" + seen);
         }
     } else if (n < 3) {
         FUZZ_CHECK(g_menus == 0 && fuzz::passed(app::Step::BADPGM_1) && o.status == app::EXIT_BADPGM, seen);
