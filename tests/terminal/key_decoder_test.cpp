@@ -88,6 +88,19 @@ TEST(KeyDecoder, SeveralKeysInOneRead) {
     EXPECT_EQ(keys_of("\x1b[1\x01x"), (std::vector<int>{1, 'x'}));
 }
 
+// Pasted text comes between the paste marks; its keys are flagged, the
+// marks themselves give no key, also when they arrive in pieces.
+TEST(KeyDecoder, BracketedPasteMarksItsKeys) {
+    KeyDecoder d;
+    d.feed("a\x1b[200~5-\x1b[2");
+    std::vector<std::pair<int, bool>> got;
+    InputEvent ev;
+    while (d.next(ev, false)) got.emplace_back(ev.key, ev.pasted);
+    d.feed("01~b");
+    while (d.next(ev, false)) got.emplace_back(ev.key, ev.pasted);
+    EXPECT_EQ(got, (std::vector<std::pair<int, bool>>{{'a', false}, {'5', true}, {'-', true}, {'b', false}}));
+}
+
 TEST(KeyDecoder, EscapeWaitsForTheRestOfASequence) {
     KeyDecoder d;
     // Without the escape time over, a lone ESC is held back ...

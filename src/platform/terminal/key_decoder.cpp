@@ -135,9 +135,17 @@ void KeyDecoder::add_sequence(std::string seq, int key) {
 void KeyDecoder::feed(std::string_view bytes) { buf_.append(bytes); }
 
 bool KeyDecoder::next(InputEvent& ev, bool flush_incomplete) {
+    // A terminal in bracketed-paste mode puts pasted text between these two.
+    static constexpr std::string_view PASTE_START = "\x1b[200~";
+    static constexpr std::string_view PASTE_END = "\x1b[201~";
     while (!buf_.empty()) {
         size_t used = 0;
         ev = InputEvent{};
+        if (std::string_view(buf_).starts_with(PASTE_START) || std::string_view(buf_).starts_with(PASTE_END)) {
+            pasting_ = buf_[4] == '0';
+            buf_.erase(0, PASTE_START.size());
+            continue;
+        }
         Result r = decode(ev, used);
         if (r == NeedMore) {
             if (!flush_incomplete) return false;
@@ -153,7 +161,10 @@ bool KeyDecoder::next(InputEvent& ev, bool flush_incomplete) {
             continue;   // a cut-off sequence or character: dropped
         }
         buf_.erase(0, used);
-        if (r == Done) return true;
+        if (r == Done) {
+            ev.pasted = pasting_ && ev.kind == InputEvent::Key;
+            return true;
+        }
     }
     return false;
 }

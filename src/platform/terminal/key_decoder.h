@@ -27,6 +27,7 @@ struct InputEvent {
     enum Kind { Key, Mouse } kind = Key;
     int key = 0;          // PC key code
     MouseReport mouse;
+    bool pasted = false;  // the key came inside a bracketed paste
 };
 
 // The PC scan code x 256 of Alt with a letter, digit or one of the few other
@@ -62,6 +63,7 @@ private:
 
     std::string buf_;
     std::map<std::string, int, std::less<>> extra_;
+    bool pasting_ = false;   // between the terminal's paste-start and paste-end marks
 };
 
 }  // namespace plat::term

@@ -159,6 +159,9 @@ void Terminal::write_raw(const std::string& bytes) {
 }
 
 void Terminal::mouse_reporting(bool on) {
+    // Bracketed paste: pasted text comes marked, so that it is not thrown
+    // away as keys typed ahead.
+    write_raw(on ? "\x1b[?2004h" : "\x1b[?2004l");
     if (!mouse_) return;
     // Button presses and releases (1000), every movement (1003), in the SGR
     // form (1006) that has no limit on the column.
@@ -337,6 +340,11 @@ void Terminal::pump() {
         if (too_small_) continue;
         if (ev.kind == InputEvent::Mouse) {
             if (mouse_) tracker_.report(ev.mouse);
+        } else if (ev.pasted) {
+            // Pasted text is typed for the user one character after the
+            // other; line ends and other control keys in it are dropped so
+            // that a paste cannot press ENTER or ESC.
+            if (ev.key >= 32 && ev.key < 256 && paste_.size() < PASTE_MAX) paste_.push_back(ev.key);
         } else if (keys_.size() < KEY_QUEUE_MAX) {
             keys_.push_back(ev.key);
         }
@@ -345,14 +353,15 @@ void Terminal::pump() {
 
 bool Terminal::key_waiting() {
     pump();
-    return !keys_.empty();
+    return !keys_.empty() || !paste_.empty();
 }
 
 int Terminal::take_key() {
     pump();
-    if (keys_.empty()) return 0;
-    int k = keys_.front();
-    keys_.pop_front();
+    std::deque<int>& q = keys_.empty() ? paste_ : keys_;
+    if (q.empty()) return 0;
+    int k = q.front();
+    q.pop_front();
     return k;
 }
 
@@ -373,7 +382,7 @@ void Terminal::mouse_motion(int& dy, int& dx) {
 
 void Terminal::wait(int timeout_ms) {
     pump();
-    if (!keys_.empty()) return;
+    if (!keys_.empty() || !paste_.empty()) return;
     int t = timeout_ms < 0 ? 0 : timeout_ms;
     if (decoder_.incomplete()) {
         int64_t left = ESCAPE_MS - (now_ms() - last_byte_ms_);

@@ -86,6 +86,8 @@ private:
     KeyDecoder decoder_;
     MouseTracker tracker_;
     std::deque<int> keys_;
+    std::deque<int> paste_;        // pasted characters: kept when the typed-ahead keys are dropped
+    static constexpr size_t PASTE_MAX = 4096;
     int64_t last_byte_ms_ = 0;
 };
 

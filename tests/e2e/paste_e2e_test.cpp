@@ -1,0 +1,42 @@
+// Text pasted into a field arrives whole: the terminal marks a paste, and
+// its characters are typed one after the other instead of being dropped as
+// keys typed ahead. Keys typed ahead without the marks are still dropped.
+#include <string>
+
+#include "e2e/screens_fixture.h"
+
+namespace {
+
+using namespace screens;
+
+struct Paste : ::testing::Test {
+    TempDir dir;
+    std::unique_ptr<e2e::Session> s;
+    void SetUp() override {
+        Layout l;
+        l.entries = {{"Adams", "the first", "555-0001"}};
+        lay_out(dir, l);
+        s = std::make_unique<e2e::Session>(e2e::binary("telvix"), options_in(dir));
+        ASSERT_TRUE(wait_main(*s, 1));
+        ASSERT_TRUE(pick_option(*s, 1));   // manual dialing
+        ASSERT_TRUE(s->wait_until([&] { return s->cursor_row() == 19 && s->cursor_col() == 45; },
+                                  "the cursor in the field"));
+    }
+};
+
+TEST_F(Paste, PastedNumberArrivesWhole) {
+    // A line end in the paste does not press ENTER.
+    s->type("\x1b[200~555-1234\r\x1b[201~");
+    EXPECT_TRUE(s->wait_text(19, "555-1234 ", 45)) << s->dump();
+    s->settle(200);
+    EXPECT_EQ(s->text(19, 45, 9), "555-1234 ") << s->dump();
+    EXPECT_EQ(s->cursor_col(), 53);
+}
+
+TEST_F(Paste, KeysTypedAheadAreStillDropped) {
+    s->type("555");
+    s->settle(300);
+    EXPECT_EQ(s->text(19, 45, 3), "5  ") << s->dump();
+}
+
+}  // namespace
