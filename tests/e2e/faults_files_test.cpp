@@ -148,6 +148,38 @@ TEST(FaultsFilesE2E, KillDuringSavesLeavesTheOldOrTheNewList) {
     }
 }
 
+// Ctrl-Z typed into the name field of the add screen: whatever becomes of
+// the byte, the saved list must load again whole, now and at the next start.
+// DISABLED: the field takes the byte into the name and the save writes it,
+// but the list reader takes byte 26 for the end of the file, so the reload
+// ends in a problem screen (here: the wrong-directory screen, at every start).
+TEST(FaultsFilesE2E, DISABLED_ControlZTypedIntoANameLeavesALoadableList) {
+    Dir dir;
+    const std::vector<Entry> list{{"Adams", "a", "1"}, {"Baker", "b", "2"}, {"Clark", "c", "3"}};
+    faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(list));
+    e2e::Options opts;
+    opts.cwd = dir.path;
+    {
+        e2e::Session s(e2e::binary("telvix"), opts);
+        ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
+        ASSERT_TRUE(faults::pick_menu_item(s, 2));
+        ASSERT_TRUE(s.wait_text(17, "Name:", 4));
+        ASSERT_TRUE(type_into(s, 17, 9, "A"));
+        s.type("\x1a");   // Ctrl-Z
+        s.settle(200);
+        s.type("Z");
+        ASSERT_TRUE(s.wait_until([&] { return s.text(17, 9, 3).find('Z') != std::string::npos; }, "the Z"));
+        s.type(e2e::keys::F1);
+        ASSERT_TRUE(s.wait_text(22, " Total entries: 4 "));
+        s.type(e2e::keys::Esc);
+        EXPECT_EQ(s.wait_exit(), 0);
+    }
+    e2e::Session again(e2e::binary("telvix"), opts);
+    ASSERT_TRUE(again.wait_text(22, " Total entries: 4 "));
+    again.type(e2e::keys::Esc);
+    EXPECT_EQ(again.wait_exit(), 0);
+}
+
 // ---------------------------------------------------------------- odd lists
 
 enum class Outcome { LOADS, WRONG_DIRECTORY, NO_MEMORY };
@@ -173,8 +205,10 @@ std::string many_entries(int n) {
 }
 
 // The program's line rule: a line ends at CR LF, at a lone CR or at a lone
-// LF; a last line without an end counts.
-size_t line_count(const std::string& b) {
+// LF; a last line without an end counts; an end-of-file byte (26) ends the
+// text.
+size_t line_count(std::string b) {
+    if (size_t eof = b.find('\x1a'); eof != std::string::npos) b.resize(eof);
     size_t n = 0, i = 0, start = 0;
     while (i < b.size()) {
         if (b[i] == '\r' || b[i] == '\n') {
@@ -193,7 +227,7 @@ OddList random_bytes(const char* what, unsigned seed, size_t size) {
     std::string b;
     while (b.size() < size) {
         char c = static_cast<char>(rng() % 256);
-        if (b.size() < 4 && (c == '\r' || c == '\n')) c = 'x';   // a first name that can be seen
+        if (b.size() < 4 && (c == '\r' || c == '\n' || c == '\x1a')) c = 'x';   // a first name that can be seen
         b += c;
     }
     const size_t lines = line_count(b);
@@ -285,12 +319,14 @@ struct OddSettings {
     std::string written = "";    // by the configuration screen
 };
 
+// Random bytes without an end-of-file byte (26), which would end the file
+// there; with_line_ends keeps CR and LF among them.
 std::string random_text(unsigned seed, size_t n, bool with_line_ends) {
     std::mt19937 rng(seed);
     std::string s;
     while (s.size() < n) {
         char c = static_cast<char>(rng() % 256);
-        if (!with_line_ends && (c == '\r' || c == '\n')) continue;
+        if (c == '\x1a' || (!with_line_ends && (c == '\r' || c == '\n'))) continue;
         s += c;
     }
     return s;

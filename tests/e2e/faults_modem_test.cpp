@@ -10,76 +10,13 @@
 
 namespace {
 
+using faults::CallSetup;
+using faults::CALL_TIMER;
 using faults::Dir;
-
-const char* const CALL_TIMER = "Call timer: ";
-
-// A working directory with one entry, a lock directory of its own and the
-// software modem; the program on a terminal in between.
-struct CallSetup {
-    Dir dir;
-    std::string lockdir = dir.make_subdir("lock");
-    std::unique_ptr<faults::ModemSim> modem;
-
-    explicit CallSetup(std::vector<std::string> modem_args) {
-        faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"),
-                        faults::list_text({{"Adams", "the first", "555-0001"}}));
-        modem_args.push_back("--record");
-        modem_args.push_back(dir.at("modem.rec"));
-        modem = std::make_unique<faults::ModemSim>(modem_args);
-    }
-    e2e::Options options(const std::string& cwd = "") const {
-        e2e::Options o;
-        o.cwd = cwd.empty() ? dir.path : cwd;
-        o.env = {{"TELVIX_COM1", modem->path()}, {"TELVIX_LOCKDIR", lockdir}};
-        return o;
-    }
-    std::string received() const { return dir.read("modem.rec"); }
-    std::vector<std::string> locks() const { return faults::lock_files(lockdir); }
-};
-
-size_t count_of(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
-    return n;
-}
-
-// The main screen drawn anew after a call: the list's window shows through
-// the dialing window, so what tells is that the dialing window is gone and
-// row 25 holds the entry's note again.
-::testing::AssertionResult back_to_main(e2e::Session& s, const std::string& note = "the first") {
-    return s.wait_until(
-        [&] {
-            return s.row_text(10).find(faults::MAIN_SCREEN) != std::string::npos &&
-                   s.row_text(18).find("Dialing") == std::string::npos && s.text(25, 1, static_cast<int>(note.size())) == note;
-        },
-        "the main screen");
-}
-
-// From the main screen: ENTER on the entry, then the wait for the answer
-// with the link open. ENTER cuts short each pause after a command the modem
-// has received; as there are more pauses than such keys before the result
-// wait, none of them is left over to answer the call.
-::testing::AssertionResult dial(e2e::Session& s, const CallSetup& c) {
-    if (auto r = s.wait_text(10, faults::MAIN_SCREEN); !r) return r;
-    size_t seen = c.received().size();
-    s.type(e2e::keys::Enter);
-    for (const char* command : {"ATZ\r", "ATH0\r\r", "AT S8=2 S7=45 X4 M1 V1 Q0\r", "ATD"}) {
-        size_t at = std::string::npos;
-        if (auto r = s.wait_until([&] { return (at = c.received().find(command, seen)) != std::string::npos; },
-                                  std::string("the modem to receive ") + command);
-            !r)
-            return r;
-        seen = at + 1;
-        s.type(e2e::keys::Enter);
-    }
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult dial_to_result_wait(e2e::Session& s, const CallSetup& c) {
-    if (auto r = dial(s, c); !r) return r;
-    return s.wait_text(25, faults::LIFT_PHONE, 1);
-}
+using faults::back_to_main;
+using faults::count_of;
+using faults::dial;
+using faults::dial_to_result_wait;
 
 // From the result wait: ENTER takes the call as answered; a second one cuts
 // short the pause before the timer starts (the timer itself drops it).
