@@ -46,6 +46,7 @@ std::vector<Entry> table() {
 std::vector<Entry> g_loaded;   // the table as the main screen first found it
 int g_chosen = 0;              // the entry handed to the edit screen
 int g_deleted = 0;             // the entry the delete list ended on
+int g_dialed = 0;              // the entry handed to the dialing
 
 // The table as the main screen first finds it.
 app::Step checked_menu() {
@@ -79,6 +80,7 @@ void observe(app::Step s) {
     fuzz::observe(s);
     if (s == app::Step::EDIT) g_chosen = app::CHOICE;
     if (s == app::Step::DEL_2 && g_deleted == 0) g_deleted = app::KY;
+    if (s == app::Step::DIALNUM) g_dialed = app::KY;
 }
 
 // The phone list file as saved: whole entries, each of them one of the
@@ -122,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_loaded.clear();
     g_chosen = 0;
     g_deleted = 0;
+    g_dialed = 0;
     h.write_file(app::PHONE_LIST_FILE, file);
 
     const Path path = static_cast<Path>(size % 4);
@@ -147,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       tk::K_ESC, tk::K_ESC, tk::K_ESC});
         break;
     case Path::DIAL:
-        // ENTER on the last entry: its dialing window, its note on row 24.
+        // ENTER on the last entry (or the one End leads to): its dialing
+        // window, its note on row 24.
         h.input.keys({tk::K_END, tk::K_ENTER});
         break;
     }
@@ -200,7 +204,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (path == Path::DIAL) {
             FUZZ_CHECK(fuzz::passed(app::Step::SET4DIAL) && fuzz::passed(app::Step::INITMODEM), seen);
             FUZZ_CHECK(modem.opens.size() == 1 && tk::S().rec[3].row != 0, seen);
-            FUZZ_CHECK(app::PH.size() <= g_loaded.back().number.size(), "the number grew");
+            // The number dialed is the entry's, short of blanks at its end.
+            FUZZ_CHECK(g_dialed >= 1 && g_dialed <= static_cast<int>(g_loaded.size()), seen);
+            const std::string& number = g_loaded[static_cast<size_t>(g_dialed - 1)].number;
+            FUZZ_CHECK(number.compare(0, app::PH.size(), app::PH) == 0 &&
+                           number.find_first_not_of(' ', app::PH.size()) == std::string::npos,
+                       "dialing " + app::PH + " for " + number);
         } else {
             FUZZ_CHECK(fuzz::passed(app::Step::DOS) && o.status == 0, seen);
         }
