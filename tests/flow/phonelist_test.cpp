@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"mixed", "Alice\n\r\n555-1234\rBob\r\nwork\n9,555-0000"},
                       // Files from DOS editors often end with an end-of-file byte.
                       Ending{"crlf_ctrl_z", "Alice\r\n\r\n555-1234\r\nBob\r\nwork\r\n9,555-0000\r\n\x1a"},
-                      Ending{"ctrl_z_then_junk", "Alice\r\n\r\n555-1234\r\nBob\r\nwork\r\n9,555-0000\x1a\r\nx\r\n"}),
+                      Ending{"lf_ctrl_z_no_last_end", "Alice\n\n555-1234\nBob\nwork\n9,555-0000\x1a"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(PhoneList, LongNameFromAnotherProgramIsLoadedWhole) {

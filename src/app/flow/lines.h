@@ -1,8 +1,9 @@
 // Text files line by line. Every file is written with CR LF line ends; on
 // reading a line ends at CR LF, at a lone LF (files edited on Linux) or at a
 // lone CR. A last line without a line end still counts; an empty piece after
-// the last line end does not. An end-of-file byte (26, as DOS editors leave
-// at the end of a text file) ends the text.
+// the last line end does not. End-of-file bytes (26) at the very end, as DOS
+// editors leave them, are not part of the text; anywhere else the byte is
+// an ordinary character (it can be typed into a field).
 #pragma once
 
 #include <string>
@@ -14,7 +15,7 @@
 namespace app {
 
 inline std::vector<std::string> split_lines(std::string_view data) {
-    if (size_t eof = data.find('\x1a'); eof != std::string_view::npos) data = data.substr(0, eof);
+    while (!data.empty() && data.back() == '\x1a') data.remove_suffix(1);
     std::vector<std::string> lines;
     size_t start = 0;
     size_t i = 0;
