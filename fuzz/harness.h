@@ -163,16 +163,12 @@ inline Outcome run_from(app::Step first) {
 // ---------------------------------------------------------------- text lines
 
 // The lines of a text file as its format defines them, read independently of
-// the program's reader: the text ends at the first end-of-file byte (26); a
-// line ends at CR LF, a lone LF or a lone CR; a last line without an end
-// counts; nothing after the last end is no line.
+// the program's reader: end-of-file bytes (26) at the very end are not text
+// (anywhere else the byte is an ordinary character); a line ends at CR LF, a
+// lone LF or a lone CR; a last line without an end counts; nothing after the
+// last end is no line.
 inline std::vector<std::string> file_lines(std::string_view data) {
-    for (size_t i = 0; i < data.size(); ++i) {
-        if (data[i] == '\x1a') {
-            data = data.substr(0, i);
-            break;
-        }
-    }
+    while (!data.empty() && data[data.size() - 1] == '\x1a') data = data.substr(0, data.size() - 1);
     std::vector<std::string> out;
     std::string cur;
     bool open = false;   // a line has begun and not ended
