@@ -148,12 +148,10 @@ TEST(FaultsFilesE2E, KillDuringSavesLeavesTheOldOrTheNewList) {
     }
 }
 
-// Ctrl-Z typed into the name field of the add screen: whatever becomes of
-// the byte, the saved list must load again whole, now and at the next start.
-// DISABLED: the field takes the byte into the name and the save writes it,
-// but the list reader takes byte 26 for the end of the file, so the reload
-// ends in a problem screen (here: the wrong-directory screen, at every start).
-TEST(FaultsFilesE2E, DISABLED_ControlZTypedIntoANameLeavesALoadableList) {
+// Ctrl-Z typed into the name field of the add screen: the field takes byte
+// 26 into the name and the save writes it; the saved list must load again
+// whole, now and at the next start (byte 26 is no end of the file there).
+TEST(FaultsFilesE2E, ControlZTypedIntoANameLeavesALoadableList) {
     Dir dir;
     const std::vector<Entry> list{{"Adams", "a", "1"}, {"Baker", "b", "2"}, {"Clark", "c", "3"}};
     faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(list));
@@ -205,10 +203,10 @@ std::string many_entries(int n) {
 }
 
 // The program's line rule: a line ends at CR LF, at a lone CR or at a lone
-// LF; a last line without an end counts; an end-of-file byte (26) ends the
-// text.
+// LF; a last line without an end counts; end-of-file bytes (26) at the very
+// end are not part of the text.
 size_t line_count(std::string b) {
-    if (size_t eof = b.find('\x1a'); eof != std::string::npos) b.resize(eof);
+    while (!b.empty() && b.back() == '\x1a') b.pop_back();
     size_t n = 0, i = 0, start = 0;
     while (i < b.size()) {
         if (b[i] == '\r' || b[i] == '\n') {
@@ -227,7 +225,7 @@ OddList random_bytes(const char* what, unsigned seed, size_t size) {
     std::string b;
     while (b.size() < size) {
         char c = static_cast<char>(rng() % 256);
-        if (b.size() < 4 && (c == '\r' || c == '\n' || c == '\x1a')) c = 'x';   // a first name that can be seen
+        if (b.size() < 4 && (c == '\r' || c == '\n')) c = 'x';   // a first name that can be seen
         b += c;
     }
     const size_t lines = line_count(b);
@@ -251,6 +249,8 @@ std::vector<OddList> odd_lists() {
                      std::string(1 << 20, '7') + "\r\nShort\r\nnote\r\n555\r\n",
                  Outcome::LOADS, 2, std::string(30, 'x')});
     v.push_back({"10,000 entries", many_entries(10000), Outcome::LOADS, 300, "Name 100001"});
+    v.push_back({"an end-of-file byte inside a name", "A\x1aZ\r\nnote\r\n1\r\n", Outcome::LOADS, 1, "A\x1aZ"});
+    v.push_back({"end-of-file bytes after the list", many_entries(2) + "\x1a\x1a", Outcome::LOADS, 2, "Name 100001"});
     v.push_back({"two entries and a half", many_entries(2) + "Name\r\nnote\r\n", Outcome::NO_MEMORY, 0, ""});
     v.push_back(random_bytes("random bytes (seed 1)", 1, 5000));
     v.push_back(random_bytes("random bytes (seed 2)", 2, 70000));
@@ -319,14 +319,13 @@ struct OddSettings {
     std::string written = "";    // by the configuration screen
 };
 
-// Random bytes without an end-of-file byte (26), which would end the file
-// there; with_line_ends keeps CR and LF among them.
+// Random bytes; with_line_ends keeps CR and LF among them.
 std::string random_text(unsigned seed, size_t n, bool with_line_ends) {
     std::mt19937 rng(seed);
     std::string s;
     while (s.size() < n) {
         char c = static_cast<char>(rng() % 256);
-        if (c == '\x1a' || (!with_line_ends && (c == '\r' || c == '\n'))) continue;
+        if (!with_line_ends && (c == '\r' || c == '\n')) continue;
         s += c;
     }
     return s;
