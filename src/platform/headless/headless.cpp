@@ -34,15 +34,7 @@ LocalTime FakeClock::now() {
     time_t t = static_cast<time_t>(epoch_ms_ / 1000);
     struct tm tm {};
     gmtime_r(&t, &tm);
-    LocalTime lt;
-    lt.year = tm.tm_year + 1900;
-    lt.month = tm.tm_mon + 1;
-    lt.day = tm.tm_mday;
-    lt.hour = tm.tm_hour;
-    lt.minute = tm.tm_min;
-    lt.second = tm.tm_sec;
-    lt.millis = static_cast<int>(epoch_ms_ % 1000);
-    return lt;
+    return local_time_of(tm, static_cast<int>(epoch_ms_ % 1000));
 }
 
 // ---------------------------------------------------------------- display

@@ -145,6 +145,10 @@ LocalTime SystemClock::now() {
     time_t t = ts.tv_sec;
     struct tm tm {};
     ::localtime_r(&t, &tm);
+    return local_time_of(tm, static_cast<int>(ts.tv_nsec / 1000000));
+}
+
+LocalTime local_time_of(const struct tm& tm, int millis) {
     LocalTime lt;
     lt.year = tm.tm_year + 1900;
     lt.month = tm.tm_mon + 1;
@@ -152,7 +156,7 @@ LocalTime SystemClock::now() {
     lt.hour = tm.tm_hour;
     lt.minute = tm.tm_min;
     lt.second = tm.tm_sec;
-    lt.millis = static_cast<int>(ts.tv_nsec / 1000000);
+    lt.millis = millis;
     return lt;
 }
 

@@ -2,6 +2,8 @@
 // of the real program, a temporary directory in tests).
 #pragma once
 
+#include <ctime>
+
 #include "platform/ports.h"
 
 namespace plat {
@@ -19,6 +21,9 @@ public:
 private:
     std::string dir_;
 };
+
+// The broken-down time of the C library as the program's LocalTime.
+LocalTime local_time_of(const struct tm& tm, int millis);
 
 class SystemClock : public ClockPort {
 public:
