@@ -98,6 +98,10 @@ struct ClockPort {
 struct WaitPort {
     virtual ~WaitPort() = default;
     virtual void wait(int timeout_ms) = 0;
+    // Whether serial data ends a wait. Only the wait for the modem's reply
+    // reads the line; elsewhere unread replies must not wake the program
+    // over and over.
+    bool watch_serial = false;
 };
 
 // The serial line to the modem. Every operation that fails throws Failure.

@@ -18,6 +18,15 @@ std::string rtrim(std::string s) {
 }
 
 const std::string BLANKS38(38, ' ');
+
+// One pass's wait of the result wait: the only wait that reads the line, so
+// the only one that the modem's bytes end early.
+void wait_for_reply() {
+    plat::WaitPort* waiter = plat::platform().waiter;
+    if (waiter) waiter->watch_serial = true;
+    wait_pass(100);
+    if (waiter) waiter->watch_serial = false;
+}
 const std::string BLANKS80(80, ' ');
 
 // A text for a line of the dialing window: the window never grows past the
@@ -159,7 +168,7 @@ Step DIAL_1() {
         BUFF += read_waiting();
         if (BUFF.size() > BUFF_KEEP) BUFF.erase(0, BUFF.size() - BUFF_KEEP);
     }
-    wait_pass(100);
+    wait_for_reply();
     return Step::DIAL_1;
 }
 

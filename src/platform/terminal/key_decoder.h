@@ -54,6 +54,10 @@ public:
     // Bytes are waiting for the rest of a sequence.
     bool incomplete() const { return !buf_.empty(); }
 
+    // Inside a bracketed paste; end_paste() ends one whose end mark is lost.
+    bool pasting() const { return pasting_; }
+    void end_paste() { pasting_ = false; }
+
 private:
     enum Result { Done, NeedMore, Skip };   // Skip: bytes used, no event
     Result decode(InputEvent& ev, size_t& used) const;

@@ -26,6 +26,7 @@
 namespace plat::term {
 namespace {
 
+constexpr int64_t PASTE_QUIET_MS = 500;
 constexpr size_t KEY_QUEUE_MAX = 256;   // keys beyond this are dropped, as a full PC buffer does
 
 Terminal* the_terminal = nullptr;
@@ -333,6 +334,9 @@ void Terminal::pump() {
         if (static_cast<size_t>(r) < sizeof buf) break;
     }
     const bool escape_over = now_ms() - last_byte_ms_ >= ESCAPE_MS;
+    // A paste whose end mark never came ends when the input has been quiet
+    // for a while, so the keys do not stay taken for pasted text.
+    if (decoder_.pasting() && now_ms() - last_byte_ms_ >= PASTE_QUIET_MS) decoder_.end_paste();
     InputEvent ev;
     while (decoder_.next(ev, escape_over)) {
         // While the terminal is too small the user sees only the notice, so
@@ -393,7 +397,7 @@ void Terminal::wait(int timeout_ms) {
     fds[n++] = {in_fd_, POLLIN, 0};
     if (signals::wake_fd() >= 0) fds[n++] = {signals::wake_fd(), POLLIN, 0};
     const Platform& p = platform();
-    if (p.serial && p.serial->poll_fd() >= 0) fds[n++] = {p.serial->poll_fd(), POLLIN, 0};
+    if (watch_serial && p.serial && p.serial->poll_fd() >= 0) fds[n++] = {p.serial->poll_fd(), POLLIN, 0};
     poll(fds, n, t);
     pump();
 }
