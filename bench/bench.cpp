@@ -7,7 +7,8 @@
 //
 // Figures and their bounds:
 //   - CPU time / wall time while the program sits 10 s in the call timer, in
-//     the dial-result wait with a silent modem, and on the main list: <= 1 %.
+//     the dial-result wait with a silent modem, on the main list and while
+//     redialing a busy line: <= 1 %.
 //   - Bytes written per second in the call timer and in the dial-result wait,
 //     against the least bytes the changed cells need (model below): <= 3x.
 //   - Start-up to the complete main screen with 300 entries (<= 500 ms), and
@@ -781,6 +782,22 @@ int run(const std::string& telvix, const std::string& modemsim, const std::strin
         quit(t);
     }
 
+    // ---------------------------------------------------- redialing a busy line for ever
+    // Preparation pauses, dial waits and busy messages, while the modem's
+    // echoes and OKs lie unread on the line.
+    Idle redialing;
+    {
+        Modem m(modemsim, {"--script", "BUSY", "--delay-ms", "300"});
+        Term t({telvix}, s.env(m.pty()), s.dir);
+        wait_main_screen(t, s);
+        t.settle(100);
+        t.type("\r");
+        t.wait_until([&] { return t.row_has(25, "Busy!"); }, "the first busy message", 20000);
+        redialing = sit(t, seconds);
+        t.type("\x1b");
+        quit(t);
+    }
+
     // ---------------------------------------------------- the table
     const double full_t = median(redraw_t), full_b = median(redraw_b);
     const double start = median(starts);
@@ -793,6 +810,7 @@ int run(const std::string& telvix, const std::string& modemsim, const std::strin
     cpu_row("call timer", timer);
     cpu_row("dial-result wait, silent modem", dial_wait);
     cpu_row("main list idle", list_idle);
+    cpu_row("redialing a busy line", redialing);
     auto bytes_rows = [&](const std::string& where, const Idle& w) {
         info("Bytes/s written, " + where, fmt("%.1f", w.bytes_per_s));
         info("Output bursts/s, " + where, fmt("%.1f", w.bursts_per_s));
