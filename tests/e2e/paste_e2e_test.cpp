@@ -33,6 +33,16 @@ TEST_F(Paste, PastedNumberArrivesWhole) {
     EXPECT_EQ(s->cursor_col(), 53);
 }
 
+TEST_F(Paste, LostEndMarkDoesNotKeepTheKeysTaken) {
+    s->type("\x1b[200~555");
+    ASSERT_TRUE(s->wait_text(19, "555 ", 45)) << s->dump();
+    s->settle(800);
+    // ENTER, typed after the input has been quiet, is a key again: it ends
+    // the field and dials the number.
+    s->type(e2e::keys::Enter);
+    EXPECT_TRUE(s->wait_until([&] { return screen_holds(*s, "Try #1"); }, "the dialing window")) << s->dump();
+}
+
 TEST_F(Paste, KeysTypedAheadAreStillDropped) {
     s->type("555");
     s->settle(300);
