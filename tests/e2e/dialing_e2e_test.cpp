@@ -16,87 +16,15 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/workdir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using TempDir = e2e::WorkDir;
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/telvix-dial-XXXXXX";
-        if (char* p = ::mkdtemp(tmpl)) path = p;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path + "/" + name, std::ios::binary) << bytes;
-    }
-};
-
-// The simulator from its start to its end, whatever way the test leaves.
-class ModemSim {
-public:
-    ModemSim(const std::string& link, const std::string& record, const std::string& script) : link_(link) {
-        const std::string program = e2e::binary("telvix-modemsim");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            int null = ::open("/dev/null", O_RDWR);
-            if (null >= 0) {
-                ::dup2(null, 0);
-                ::dup2(null, 1);
-                ::close(null);
-            }
-            ::execl(program.c_str(), program.c_str(), "--link", link.c_str(), "--record", record.c_str(),
-                    "--script", script.c_str(), "--script-end", "silent", "--delay-ms", "500",
-                    static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~ModemSim() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        for (int i = 0; i < 150; ++i) {
-            int st;
-            if (::waitpid(pid_, &st, WNOHANG) != 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ::kill(pid_, SIGKILL);
-        int st;
-        while (::waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
-        }
-    }
-    ModemSim(const ModemSim&) = delete;
-    ModemSim& operator=(const ModemSim&) = delete;
-
-    ::testing::AssertionResult wait_ready() {
-        for (int i = 0; i < 500; ++i) {
-            std::error_code ec;
-            if (fs::is_symlink(fs::symlink_status(link_, ec)) && fs::exists(link_, ec))
-                return ::testing::AssertionSuccess();
-            int st;
-            if (pid_ <= 0 || ::waitpid(pid_, &st, WNOHANG) == pid_) {
-                pid_ = -1;
-                return ::testing::AssertionFailure() << "telvix-modemsim ended before making " << link_;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return ::testing::AssertionFailure() << "no " << link_ << " from telvix-modemsim";
-    }
-
-private:
-    std::string link_;
-    pid_t pid_ = -1;
-};
+using e2e::ModemSim;
 
 bool contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
 
@@ -111,9 +39,8 @@ TEST(DialingE2E, BusyRedialAnswerTimerAndLog) {
     ASSERT_FALSE(dir.path.empty());
     ASSERT_FALSE(work.path.empty());
     fs::create_directory(dir.path + "/locks");
-    const std::string link = dir.path + "/modem";
-    const std::string record = dir.path + "/received";
-    ModemSim sim(link, record, "BUSY,SILENT");
+    const std::string link = dir.at("modem");
+    ModemSim sim(link, dir.at("received"), "BUSY,SILENT", 500);
     ASSERT_TRUE(sim.wait_ready());
     lay_out(work);
 
@@ -146,7 +73,7 @@ TEST(DialingE2E, BusyRedialAnswerTimerAndLog) {
     // in place of the timer.
     ASSERT_TRUE(s.wait_until([&] { return !contains(s.row_text(25), "Call timer"); }, "the end of the call", 10000));
     ASSERT_TRUE(s.wait_text(10, "ENTER=dial  F1=options  ESC=done", 0, 10000));
-    const std::string log = read_file(work.path + "/telvix.log");
+    const std::string log = work.read("telvix.log");
     const std::string header1 = " Name" + std::string(41, ' ') + "Date           Time       Length\r\n";
     const std::string header2 = " " + std::string(78, '\xCD') + "\r\n";
     ASSERT_EQ(log.size(), header1.size() + header2.size() + 81) << log;
@@ -157,7 +84,7 @@ TEST(DialingE2E, BusyRedialAnswerTimerAndLog) {
     EXPECT_EQ(rec.substr(71, 6), "OO:OO:") << rec;
 
     const std::string attempt = "ATZ\rATH0\r\rAT S8=2 S7=45 X4 M1 V1 Q0\rATDT555 1234567\r\r";
-    EXPECT_EQ(read_file(record), attempt + attempt + "ATH0\r");
+    EXPECT_EQ(dir.read("received"), attempt + attempt + "ATH0\r");
 
     s.type(e2e::keys::Esc);
     EXPECT_EQ(s.wait_exit(), 0) << s.dump();

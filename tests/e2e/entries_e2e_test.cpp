@@ -8,26 +8,11 @@
 #include <string>
 
 #include "e2e/harness.h"
+#include "e2e/workdir.h"
 
 namespace {
 
-struct Dir {
-    std::string path;
-    Dir() {
-        char tmpl[] = "/tmp/telvix-entries-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~Dir() { std::filesystem::remove_all(path); }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path + "/" + name, std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path + "/" + name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-};
+using Dir = e2e::WorkDir;
 
 std::string title_image() {
     std::string bsv = {'\xFD', 0, 0, 0, 0, '\xA0', '\x0F'};

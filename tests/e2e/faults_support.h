@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/workdir.h"
 
 namespace faults {
 
@@ -42,41 +43,7 @@ inline int64_t now_ms() {
 }
 
 // A working directory of the program's own, removed at the end.
-struct Dir {
-    std::string path;
-    Dir() {
-        char tmpl[] = "/tmp/telvix-faults-XXXXXX";
-        if (char* p = ::mkdtemp(tmpl)) path = p;
-    }
-    ~Dir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    Dir(const Dir&) = delete;
-    Dir& operator=(const Dir&) = delete;
-
-    std::string at(const std::string& name) const { return path + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(at(name), std::ios::binary | std::ios::trunc) << bytes;
-    }
-    std::string read(const std::string& name) const { return slurp(at(name)); }
-    bool has(const std::string& name) const {
-        struct stat st {};
-        return ::stat(at(name).c_str(), &st) == 0;
-    }
-    // The names in the directory, sorted.
-    std::set<std::string> names() const {
-        std::set<std::string> out;
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(path, ec))
-            out.insert(e.path().filename().string());
-        return out;
-    }
-    std::string make_subdir(const std::string& name) const {
-        std::filesystem::create_directories(at(name));
-        return at(name);
-    }
-};
+using Dir = e2e::WorkDir;
 
 inline std::string settings(const std::string& port, const std::string& baud, const std::string& viewer,
                             const std::string& tone) {

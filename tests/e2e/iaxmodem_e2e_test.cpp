@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/workdir.h"
 
 namespace fs = std::filesystem;
 
@@ -70,20 +71,7 @@ int free_udp_port() {
     return port;
 }
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/telvix-iax-XXXXXX";
-        if (char* p = ::mkdtemp(tmpl)) path = p;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path + "/" + name, std::ios::binary) << bytes;
-    }
-};
+using TempDir = e2e::WorkDir;
 
 // One iaxmodem, from its configuration file to its end. Whatever way the test
 // leaves (an assertion included), the modem's process group is ended, the

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/workdir.h"
 
 namespace screens {
 
@@ -47,35 +48,7 @@ inline bool contains(const std::string& hay, const std::string& needle) {
     return hay.find(needle) != std::string::npos;
 }
 
-// A temporary directory, removed with everything in it at the end.
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/telvix-screens-XXXXXX";
-        if (char* p = ::mkdtemp(tmpl)) path = p;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string at(const std::string& name) const { return path + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(at(name), std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(at(name), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    bool has(const std::string& name) const {
-        std::error_code ec;
-        return fs::exists(at(name), ec);
-    }
-};
+using TempDir = e2e::WorkDir;
 
 // The working directory of one run: settings, list and title image, each
 // left out or replaced where a test says so.
@@ -251,61 +224,6 @@ inline bool date_block_current(e2e::Session& s) {
     return false;
 }
 
-// ---------------------------------------------------------------- the modem simulator
-
-// telvix-modemsim from its start to its end, whatever way the test leaves.
-class ModemSim {
-public:
-    ModemSim(const std::string& link, const std::string& record, const std::string& script) : link_(link) {
-        const std::string program = e2e::binary("telvix-modemsim");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            int null = ::open("/dev/null", O_RDWR);
-            if (null >= 0) {
-                ::dup2(null, 0);
-                ::dup2(null, 1);
-                ::close(null);
-            }
-            ::execl(program.c_str(), program.c_str(), "--link", link.c_str(), "--record", record.c_str(),
-                    "--script", script.c_str(), "--script-end", "silent", "--delay-ms", "300",
-                    static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~ModemSim() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        for (int i = 0; i < 150; ++i) {
-            int st;
-            if (::waitpid(pid_, &st, WNOHANG) != 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ::kill(pid_, SIGKILL);
-        int st;
-        while (::waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
-        }
-    }
-    ModemSim(const ModemSim&) = delete;
-    ModemSim& operator=(const ModemSim&) = delete;
-
-    ::testing::AssertionResult wait_ready() {
-        for (int i = 0; i < 500; ++i) {
-            std::error_code ec;
-            if (fs::is_symlink(fs::symlink_status(link_, ec)) && fs::exists(link_, ec))
-                return ::testing::AssertionSuccess();
-            int st;
-            if (pid_ <= 0 || ::waitpid(pid_, &st, WNOHANG) == pid_) {
-                pid_ = -1;
-                return ::testing::AssertionFailure() << "telvix-modemsim ended before making " << link_;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return ::testing::AssertionFailure() << "no " << link_ << " from telvix-modemsim";
-    }
-
-private:
-    std::string link_;
-    pid_t pid_ = -1;
-};
+using e2e::ModemSim;
 
 }  // namespace screens

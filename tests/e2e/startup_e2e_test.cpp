@@ -8,21 +8,11 @@
 #include <string>
 
 #include "e2e/harness.h"
+#include "e2e/workdir.h"
 
 namespace {
 
-struct Dir {
-    std::string path;
-    Dir() {
-        char tmpl[] = "/tmp/telvix-startup-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~Dir() { std::filesystem::remove_all(path); }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-};
+using Dir = e2e::WorkDir;
 
 TEST(StartupE2E, FirstStartConfigurationThenTheMainScreen) {
     Dir dir;

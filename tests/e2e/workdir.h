@@ -1,0 +1,126 @@
+// What end-to-end tests share besides the terminal harness: a temporary
+// working directory for the program, and the modem simulator as a child
+// process that links its pseudo-terminal at a given path.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "e2e/harness.h"
+
+namespace e2e {
+
+// A temporary directory, removed with everything in it at the end.
+struct WorkDir {
+    std::string path;
+    WorkDir() {
+        char tmpl[] = "/tmp/telvix-e2e-XXXXXX";
+        if (char* p = ::mkdtemp(tmpl)) path = p;
+    }
+    ~WorkDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    WorkDir(const WorkDir&) = delete;
+    WorkDir& operator=(const WorkDir&) = delete;
+
+    std::string at(const std::string& name) const { return path + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(at(name), std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(at(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool has(const std::string& name) const {
+        std::error_code ec;
+        return std::filesystem::exists(at(name), ec);
+    }
+    // The names in the directory, sorted.
+    std::set<std::string> names() const {
+        std::set<std::string> out;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(path, ec)) out.insert(e.path().filename().string());
+        return out;
+    }
+    std::string make_subdir(const std::string& name) const {
+        std::filesystem::create_directories(at(name));
+        return at(name);
+    }
+};
+
+// telvix-modemsim from its start to its end, whatever way the test leaves:
+// its terminal linked at link, every byte it receives kept in record, dials
+// answered from script (then silence) after delay_ms.
+class ModemSim {
+public:
+    ModemSim(const std::string& link, const std::string& record, const std::string& script, int delay_ms = 300)
+        : link_(link) {
+        const std::string program = binary("telvix-modemsim");
+        const std::string delay = std::to_string(delay_ms);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            int null = ::open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                ::dup2(null, 0);
+                ::dup2(null, 1);
+                ::close(null);
+            }
+            ::execl(program.c_str(), program.c_str(), "--link", link.c_str(), "--record", record.c_str(),
+                    "--script", script.c_str(), "--script-end", "silent", "--delay-ms", delay.c_str(),
+                    static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~ModemSim() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 150; ++i) {
+            int st;
+            if (::waitpid(pid_, &st, WNOHANG) != 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::kill(pid_, SIGKILL);
+        int st;
+        while (::waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ModemSim(const ModemSim&) = delete;
+    ModemSim& operator=(const ModemSim&) = delete;
+
+    ::testing::AssertionResult wait_ready() {
+        namespace fs = std::filesystem;
+        for (int i = 0; i < 500; ++i) {
+            std::error_code ec;
+            if (fs::is_symlink(fs::symlink_status(link_, ec)) && fs::exists(link_, ec))
+                return ::testing::AssertionSuccess();
+            int st;
+            if (pid_ <= 0 || ::waitpid(pid_, &st, WNOHANG) == pid_) {
+                pid_ = -1;
+                return ::testing::AssertionFailure() << "telvix-modemsim ended before making " << link_;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return ::testing::AssertionFailure() << "no " << link_ << " from telvix-modemsim";
+    }
+
+private:
+    std::string link_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace e2e
