@@ -23,15 +23,6 @@ using namespace serial_test;
 
 namespace {
 
-SerialTimings quick() {
-    SerialTimings t;
-    t.dsr_wait_ms = 50;
-    t.send_wait_ms = 50;
-    t.drain_wait_ms = 50;
-    t.poll_step_ms = 1;
-    return t;
-}
-
 std::string pid_line(long pid) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%10ld\n", pid);

@@ -39,22 +39,13 @@ struct ScriptedLines : ModemLines {
 
 constexpr int kUp = TIOCM_DSR | TIOCM_CTS;
 
-SerialTimings quick() {
-    SerialTimings t;
-    t.dsr_wait_ms = 30;
-    t.send_wait_ms = 30;
-    t.drain_wait_ms = 30;
-    t.poll_step_ms = 1;
-    return t;
-}
-
 class ModemControl : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(pty.ok()); }
     LockDir locks;
     PtyPair pty;
     ScriptedLines lines;
-    PosixSerial line{quick(), &lines};
+    PosixSerial line{quick(30, 30, 30), &lines};
 };
 
 }  // namespace
@@ -131,7 +122,7 @@ TEST_F(ModemControl, ALineThatCannotBeAskedFailsTheSend) {
 TEST_F(ModemControl, ADeviceWithoutModemLinesCountsAsReady) {
     // The real lines on a pseudo-terminal: the ioctls are refused, which is
     // no failure.
-    PosixSerial plain(quick());
+    PosixSerial plain(quick(30, 30, 30));
     line.close();
     plain.open("COM1:2400,E,7");
     plain.write("ATZ\r");

@@ -105,15 +105,6 @@ private:
     std::optional<int> status_;
 };
 
-SerialTimings quick() {
-    SerialTimings t;
-    t.dsr_wait_ms = 50;
-    t.send_wait_ms = 200;
-    t.drain_wait_ms = 200;
-    t.poll_step_ms = 1;
-    return t;
-}
-
 // The dialer's end of the simulator's line.
 class Dialer {
 public:
@@ -135,7 +126,7 @@ public:
         });
         return got;
     }
-    PosixSerial line{quick()};
+    PosixSerial line{quick(50, 200, 200)};
 };
 
 class ModemSim : public ::testing::Test {
@@ -282,7 +273,7 @@ TEST_F(ModemSim, ALinkNamesTheTerminalUntilTheEnd) {
     {
         // The dialer can be given the link instead of the path.
         ::setenv("TELVIX_COM2", link.c_str(), 1);
-        PosixSerial line(quick());
+        PosixSerial line(quick(50, 200, 200));
         line.open("COM2:2400,E,7");
         line.write("ATZ\r");
         std::string got;

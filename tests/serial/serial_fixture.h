@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/serial/posix_serial.h"
+
 namespace serial_test {
 
 // Polls cond every few milliseconds until it holds or ten seconds have
@@ -27,6 +29,17 @@ inline bool eventually(const std::function<bool()>& cond) {
         ::poll(nullptr, 0, 5);
     }
     return cond();
+}
+
+// Waits of the line short enough for tests: the DSR wait of the open, the
+// CTS/DSR wait of each byte sent and the drain at the close.
+inline plat::serial::SerialTimings quick(int dsr_wait_ms = 50, int send_wait_ms = 50, int drain_wait_ms = 50) {
+    plat::serial::SerialTimings t;
+    t.dsr_wait_ms = dsr_wait_ms;
+    t.send_wait_ms = send_wait_ms;
+    t.drain_wait_ms = drain_wait_ms;
+    t.poll_step_ms = 1;
+    return t;
 }
 
 inline std::string slurp(const std::string& path) {

@@ -20,15 +20,6 @@ using namespace serial_test;
 
 namespace {
 
-SerialTimings quick() {
-    SerialTimings t;
-    t.dsr_wait_ms = 50;
-    t.send_wait_ms = 50;
-    t.drain_wait_ms = 50;
-    t.poll_step_ms = 1;
-    return t;
-}
-
 class SerialLine : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(pty.ok()); }
