@@ -4,6 +4,7 @@
 
 #include "app/dialing/dial_state.h"
 #include "app/dialing/dialing.h"
+#include "app/flow/lines.h"
 #include "platform/ports.h"
 
 namespace app {
@@ -27,9 +28,10 @@ plat::FilePort& files() {
 }  // namespace
 
 std::string log_header() {
-    std::string h1 = " Name" + std::string(41, ' ') + "Date           Time" + "       Length";
-    std::string h2 = " " + std::string(78, '\xCD');
-    return h1 + "\r\n" + h2 + "\r\n";
+    std::string out;
+    add_line(out, " Name" + std::string(41, ' ') + "Date           Time" + "       Length");
+    add_line(out, " " + std::string(78, '\xCD'));
+    return out;
 }
 
 std::string log_record() {
@@ -93,7 +95,9 @@ Step FINISHED() {
     FIXDATE();
     T = TEMP;
     STDATE = ZERO2O(T);
-    files().append(LOG_NAME, log_record() + "\r\n");
+    std::string record;
+    add_line(record, log_record());
+    files().append(LOG_NAME, record);
     close_all();
     return Step::INIT;
 }

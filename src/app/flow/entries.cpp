@@ -6,6 +6,7 @@
 
 #include "app/flow/engine.h"
 #include "app/flow/lines.h"
+#include "app/flow/phonelist.h"
 #include "app/flow/sort.h"
 #include "app/flow/state.h"
 #include "toolkit/toolkit.h"
@@ -208,8 +209,8 @@ Step DEL_1() {
     for (int i = 1; i <= ENTRY; ++i)
         if (i != KY) kept.push_back(i);
     plat::FilePort& files = *plat::platform().files;
-    files.replace("telvix.dat", list_file_text(kept));
-    read_back_entries(files.read_all("telvix.dat"));
+    files.replace(PHONE_LIST_FILE, list_file_text(kept));
+    read_back_entries(files.read_all(PHONE_LIST_FILE));
     return Step::DEL_2;
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/flow/engine.h"
 #include "app/flow/lines.h"
+#include "app/flow/phonelist.h"
 #include "app/flow/state.h"
 #include "toolkit/toolkit.h"
 
@@ -108,9 +109,9 @@ void SORT() {
 
     plat::FilePort& files = *plat::platform().files;
     // The list as it was saved the time before; none when there was none.
-    if (files.exists("telvix.dat")) files.replace("telvix.bak", files.read_all("telvix.dat"));
+    if (files.exists(PHONE_LIST_FILE)) files.replace("telvix.bak", files.read_all(PHONE_LIST_FILE));
     // A new file put in place whole: on any failure the old list stays.
-    files.replace("telvix.dat", data);
+    files.replace(PHONE_LIST_FILE, data);
 
     set_trap(Trap::BADPGM);
 }
