@@ -11,7 +11,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/serial/device_hold.h"
 #include "platform/serial/line_description.h"
+#include "platform/serial/uucp_lock.h"
 
 namespace plat::serial {
 
@@ -74,51 +76,89 @@ ModemLines& terminal_modem_lines() {
     return lines;
 }
 
+// DTR and RTS, raised at the open and dropped when the holder goes.
+class RaisedLines {
+public:
+    RaisedLines() = default;
+    RaisedLines(const RaisedLines&) = delete;
+    RaisedLines& operator=(const RaisedLines&) = delete;
+    ~RaisedLines() { reset(); }
+
+    void raise(ModemLines& lines, int fd) {
+        reset();
+        lines_ = &lines;
+        fd_ = fd;
+        lines.raise(fd, kBits);
+    }
+    void reset() noexcept {
+        if (!lines_) return;
+        try {
+            lines_->drop(fd_, kBits);
+        } catch (...) {
+            // Letting go of the device goes on whatever the lines say.
+        }
+        lines_ = nullptr;
+    }
+
+private:
+    static constexpr int kBits = TIOCM_DTR | TIOCM_RTS;
+    ModemLines* lines_ = nullptr;
+    int fd_ = -1;
+};
+
+// In the order taken; members go in the reverse order.
+struct PosixSerial::Held {
+    UucpLock lock_file;
+    UniqueFd fd;
+    HeldFlock flock;
+    ExclusiveMode exclusive;
+    RaisedLines lines;
+};
+
 PosixSerial::PosixSerial(SerialTimings timings, ModemLines* lines)
     : timings_(timings), lines_(lines ? lines : &terminal_modem_lines()) {
     if (timings_.poll_step_ms < 1) timings_.poll_step_ms = 1;
 }
 
-PosixSerial::~PosixSerial() { close(); }
+PosixSerial::~PosixSerial() { release(); }
+
+int PosixSerial::fd() const { return device_held_ ? device_held_->fd.get() : -1; }
 
 void PosixSerial::open(const std::string& description) {
     close();
     LineDescription line = parse_line_description(description);
     std::string device = device_for_port(line.port);
     const std::string name = "COM" + std::to_string(line.port) + " (" + device + ")";
+    auto fail = [&](const std::string& why) { throw Failure(name + ": " + why); };
 
-    lock_.acquire(device);
-    int fd = -1;
-    bool exclusive = false;
+    // Whatever is taken here is given back by its holder when the open fails.
     // Before the device is ours nothing may touch its lines or its modes:
     // they may be another program's.
-    auto give_up = [&](const std::string& why) {
-        if (exclusive) ::ioctl(fd, TIOCNXCL);
-        if (fd >= 0) ::close(fd);
-        lock_.release();
-        throw Failure(name + ": " + why);
-    };
+    auto held = std::make_unique<Held>();
+    held->lock_file.acquire(device);
 
     // O_NONBLOCK: neither the open nor any read or write may wait for the
     // modem; the waits below are our own and bounded.
-    fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    held->fd = UniqueFd(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    const int fd = held->fd.get();
     if (fd < 0) {
         int err = errno;
-        fd = -1;
-        if (err == EBUSY) give_up("in use by another program");
-        give_up("cannot open: " + errno_text(err));
+        if (err == EBUSY) fail("in use by another program");
+        fail("cannot open: " + errno_text(err));
     }
-    if (!::isatty(fd)) give_up("not a serial device");
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!::isatty(fd)) fail("not a serial device");
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        held->flock.hold(fd);
+    } else {
         int err = errno;
-        if (err == EWOULDBLOCK) give_up("in use by another program");
-        if (err != ENOLCK && err != EINVAL) give_up("cannot lock: " + errno_text(err));
+        if (err == EWOULDBLOCK) fail("in use by another program");
+        if (err != ENOLCK && err != EINVAL) fail("cannot lock: " + errno_text(err));
     }
     // Further opens of the terminal fail with EBUSY (except for root).
-    exclusive = ::ioctl(fd, TIOCEXCL) == 0;
+    if (::ioctl(fd, TIOCEXCL) == 0) held->exclusive.hold(fd);
 
     termios t{};
-    if (::tcgetattr(fd, &t) != 0) give_up("cannot read the line settings: " + errno_text(errno));
+    if (::tcgetattr(fd, &t) != 0) fail("cannot read the line settings: " + errno_text(errno));
     ::cfmakeraw(&t);
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP);
     t.c_iflag |= IGNBRK;
@@ -138,41 +178,28 @@ void PosixSerial::open(const std::string& description) {
         int err = errno;
         termios now{};
         if (err != EINVAL || ::tcgetattr(fd, &now) != 0 || !same_but_character_size(now, t))
-            give_up("cannot set the line: " + errno_text(err));
+            fail("cannot set the line: " + errno_text(err));
     }
     ::tcflush(fd, TCIOFLUSH);
 
-    fd_ = fd;
-    speed_ = line.speed;
-    device_ = device;
     hung_up_ = false;
     has_lines_ = true;
     rx_.clear();
-
-    try {
-        lines_->raise(fd_, TIOCM_DTR | TIOCM_RTS);
-        auto deadline = after_ms(timings_.dsr_wait_ms);
-        while (!lines_up(TIOCM_DSR)) {
-            if (Clock::now() >= deadline) throw Failure(name + ": the modem does not answer (no DSR)");
-            nap(timings_.poll_step_ms);
-        }
-    } catch (...) {
-        fd_ = -1;
-        device_.clear();
-        try {
-            lines_->drop(fd, TIOCM_DTR | TIOCM_RTS);
-        } catch (...) {
-        }
-        ::ioctl(fd, TIOCNXCL);
-        ::close(fd);
-        lock_.release();
-        throw;
+    held->lines.raise(*lines_, fd);
+    auto deadline = after_ms(timings_.dsr_wait_ms);
+    while (!lines_up(fd, TIOCM_DSR)) {
+        if (Clock::now() >= deadline) fail("the modem does not answer (no DSR)");
+        nap(timings_.poll_step_ms);
     }
+
+    device_held_ = std::move(held);
+    speed_ = line.speed;
+    device_ = device;
 }
 
-bool PosixSerial::lines_up(int wanted) {
+bool PosixSerial::lines_up(int fd, int wanted) {
     if (!has_lines_) return true;
-    std::optional<int> bits = lines_->get(fd_);
+    std::optional<int> bits = lines_->get(fd);
     if (!bits) {
         has_lines_ = false;
         return true;
@@ -186,7 +213,7 @@ void PosixSerial::hang_up(const char* how) {
 }
 
 void PosixSerial::fill_queue() {
-    if (fd_ < 0) throw Failure("serial line is not open");
+    if (fd() < 0) throw Failure("serial line is not open");
     // What came before a hang-up can still be taken; then the line fails.
     if (hung_up_) {
         if (rx_.empty()) throw Failure("serial line " + device_ + ": the line has hung up");
@@ -203,7 +230,7 @@ void PosixSerial::fill_queue() {
 void PosixSerial::take_input() {
     char buf[kQueueSize];
     while (rx_.size() < kQueueSize) {
-        ssize_t n = ::read(fd_, buf, kQueueSize - rx_.size());
+        ssize_t n = ::read(fd(), buf, kQueueSize - rx_.size());
         if (n > 0) {
             rx_.append(buf, static_cast<size_t>(n));
             continue;
@@ -215,7 +242,7 @@ void PosixSerial::take_input() {
         if (err == EIO) hang_up("the line has hung up");
         throw Failure("serial line " + device_ + ": cannot read: " + errno_text(err));
     }
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{fd(), POLLIN, 0};
     if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN))
         hang_up("the line has hung up");
 }
@@ -235,7 +262,7 @@ std::string PosixSerial::read(int count) {
 }
 
 void PosixSerial::write(std::string_view bytes) {
-    if (fd_ < 0) throw Failure("serial line is not open");
+    if (fd() < 0) throw Failure("serial line is not open");
     if (hung_up_) throw Failure("serial line " + device_ + ": the line has hung up");
     // Time for a full output queue to go out at this speed (10 bits a byte),
     // on top of the byte's own wait.
@@ -243,7 +270,7 @@ void PosixSerial::write(std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         auto line_deadline = after_ms(timings_.send_wait_ms);
-        while (!lines_up(TIOCM_CTS | TIOCM_DSR)) {
+        while (!lines_up(fd(), TIOCM_CTS | TIOCM_DSR)) {
             if (Clock::now() >= line_deadline)
                 throw Failure("serial line " + device_ + ": the modem does not take data (CTS or DSR low)");
             nap(timings_.poll_step_ms);
@@ -252,12 +279,12 @@ void PosixSerial::write(std::string_view bytes) {
         // without them, all that fits goes at once.
         size_t chunk = has_lines_ ? 1 : bytes.size() - done;
         int queued = 0;
-        if (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued >= 0) {
+        if (::ioctl(fd(), TIOCOUTQ, &queued) == 0 && queued >= 0) {
             size_t room = queued >= static_cast<int>(kQueueSize) ? 0 : kQueueSize - static_cast<size_t>(queued);
             chunk = std::min(chunk, std::max<size_t>(room, 1));
             if (room == 0) chunk = 0;
         }
-        ssize_t n = chunk == 0 ? -1 : ::write(fd_, bytes.data() + done, chunk);
+        ssize_t n = chunk == 0 ? -1 : ::write(fd(), bytes.data() + done, chunk);
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;
@@ -270,11 +297,11 @@ void PosixSerial::write(std::string_view bytes) {
         // The queue is full: wait for room, but not for ever.
         auto room_deadline = after_ms(timings_.send_wait_ms + queue_ms);
         for (;;) {
-            pollfd p{fd_, POLLOUT, 0};
+            pollfd p{fd(), POLLOUT, 0};
             int r = ::poll(&p, 1, timings_.poll_step_ms);
             if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) hang_up("the line has hung up");
             int q = 0;
-            bool roomy = ::ioctl(fd_, TIOCOUTQ, &q) != 0 || q < static_cast<int>(kQueueSize);
+            bool roomy = ::ioctl(fd(), TIOCOUTQ, &q) != 0 || q < static_cast<int>(kQueueSize);
             if (r > 0 && (p.revents & POLLOUT) && roomy) break;
             if (Clock::now() >= room_deadline)
                 throw Failure("serial line " + device_ + ": the output does not go out");
@@ -289,35 +316,28 @@ void PosixSerial::drain() noexcept {
     auto deadline = after_ms(timings_.drain_wait_ms);
     for (;;) {
         int q = 0;
-        if (::ioctl(fd_, TIOCOUTQ, &q) != 0) break;
+        if (::ioctl(fd(), TIOCOUTQ, &q) != 0) break;
         if (q <= 0) {
             // Only the byte in the transmitter is left; that takes no time.
-            ::tcdrain(fd_);
+            ::tcdrain(fd());
             return;
         }
         if (Clock::now() >= deadline) break;
         nap(timings_.poll_step_ms);
     }
-    ::tcflush(fd_, TCOFLUSH);
+    ::tcflush(fd(), TCOFLUSH);
 }
 
-void PosixSerial::close() {
-    if (fd_ < 0) return;
+void PosixSerial::close() { release(); }
+
+void PosixSerial::release() noexcept {
+    if (!device_held_) return;
     drain();
-    try {
-        lines_->drop(fd_, TIOCM_DTR | TIOCM_RTS);
-    } catch (...) {
-        // Closing goes on whatever the lines say.
-    }
-    ::ioctl(fd_, TIOCNXCL);
-    ::flock(fd_, LOCK_UN);
-    ::close(fd_);
-    fd_ = -1;
+    device_held_.reset();
     hung_up_ = false;
     has_lines_ = true;
     rx_.clear();
     device_.clear();
-    lock_.release();
 }
 
 }  // namespace plat::serial

@@ -14,11 +14,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/ports.h"
-#include "platform/serial/uucp_lock.h"
 
 namespace plat::serial {
 
@@ -60,31 +60,34 @@ public:
     // Takes up to count waiting bytes; never waits for more.
     std::string read(int count) override;
     void close() override;
-    bool is_open() const override { return fd_ >= 0; }
+    bool is_open() const override { return device_held_ != nullptr; }
     // The descriptor to poll for input; -1 when closed, and once the line has
     // hung up (it would report ready for ever).
-    int poll_fd() const override { return hung_up_ ? -1 : fd_; }
+    int poll_fd() const override { return hung_up_ ? -1 : fd(); }
 
     const std::string& device() const { return device_; }   // the path opened
 
     static constexpr size_t kQueueSize = 512;
 
 private:
+    struct Held;   // what is held of the device while the line is open
+
+    int fd() const;   // -1 when closed
+    void release() noexcept;
     void fill_queue();
     void take_input();
     [[noreturn]] void hang_up(const char* how);
-    bool lines_up(int wanted);   // true when the wanted TIOCM bits are all set
+    bool lines_up(int fd, int wanted);   // true when the wanted TIOCM bits are all set
     void drain() noexcept;
 
     SerialTimings timings_;
     ModemLines* lines_;
-    int fd_ = -1;
+    std::unique_ptr<Held> device_held_;
     int speed_ = 0;
     bool hung_up_ = false;
     bool has_lines_ = true;
     std::string device_;
     std::string rx_;
-    UucpLock lock_;
 };
 
 }  // namespace plat::serial
