@@ -49,13 +49,20 @@ TEST_F(ViewLog, NoLogYetOnlyRestarts) {
     EXPECT_EQ(h.display.suspends, 0);
 }
 
+// TYPE in any case, as a hand-edited telvix.cnf may have it, and with blanks
+// around it, is the built-in listing.
 TEST_F(ViewLog, TypeListsTheLogAndWaitsForAKey) {
     h.write_file("telvix.log", content);
-    app::VIEWER = "TYPE";
-    EXPECT_EQ(run_from(Step::VIEWLOG), Step::INIT);
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"cls", "list:" + content, "pause:Press any key to continue"}));
-    EXPECT_EQ(h.display.suspends, 1);
-    EXPECT_FALSE(h.display.suspended);
+    int suspends = 0;
+    for (const char* viewer : {"TYPE", "type", "Type", "tYpE", "  type  "}) {
+        rec.calls.clear();
+        app::VIEWER = viewer;
+        EXPECT_EQ(run_from(Step::VIEWLOG), Step::INIT) << viewer;
+        EXPECT_EQ(rec.calls, (std::vector<std::string>{"cls", "list:" + content, "pause:Press any key to continue"}))
+            << viewer;
+        EXPECT_EQ(h.display.suspends, ++suspends) << viewer;
+        EXPECT_FALSE(h.display.suspended) << viewer;
+    }
 }
 
 TEST_F(ViewLog, OtherViewersRunAsProgramsOnTheLogsPath) {
@@ -66,7 +73,7 @@ TEST_F(ViewLog, OtherViewersRunAsProgramsOnTheLogsPath) {
         std::vector<std::string> args;   // before the log's path
     } cases[] = {
         {"LESS", "less", {}},
-        {"type", "type", {}},                               // not the built-in: no pause either
+        {"type /a", "type", {"/a"}},                        // TYPE with words after it is not the built-in
         {"Less -R", "less", {"-R"}},
         {"  more   -d  ", "more", {"-d"}},
         {"less;rm -rf $(pwd) 'x y'", "less;rm", {"-rf", "$(pwd)", "'x", "y'"}},   // no shell: words as they are

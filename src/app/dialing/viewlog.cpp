@@ -1,5 +1,5 @@
 // Viewing the call log. The terminal is handed over while the log is shown:
-// "TYPE" is the program's own listing followed by a key wait; any other
+// "TYPE", in any case, is the program's own listing followed by a key wait; any other
 // viewer is a program run directly (no shell) on the log file.
 #include <cctype>
 
@@ -24,6 +24,17 @@ std::vector<std::string> words_of(const std::string& s) {
     }
     if (!w.empty()) out.push_back(w);
     return out;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The built-in listing: TYPE alone, in any case (names are case-blind to the
+// user), or no viewer at all.
+bool built_in_type(const std::vector<std::string>& words) {
+    return words.empty() || (words.size() == 1 && lower(words[0]) == "type");
 }
 
 // The terminal belongs to the viewer from construction to destruction, even
@@ -56,14 +67,13 @@ Step VIEWLOG() {
     std::vector<std::string> words = words_of(VIEWER);
     TerminalHandedOver handed(p.display);
     p.commands->clear_screen();
-    if (VIEWER == "TYPE" || words.empty()) {
+    if (built_in_type(words)) {
         p.commands->list_text(log);
         p.commands->pause(PAUSE_PROMPT);
     } else {
         // Names are case-blind to the user: the program is looked for in
         // lower case, its arguments are passed as written.
-        std::string program = words[0];
-        for (char& c : program) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string program = lower(words[0]);
         std::vector<std::string> args(words.begin() + 1, words.end());
         args.push_back(p.files->path_of(LOG_NAME));
         std::string reason;
