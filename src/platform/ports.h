@@ -93,8 +93,8 @@ struct ClockPort {
 };
 
 // Blocks until a key, a mouse event, serial data or a signal may be there, or
-// until timeout_ms has passed. Every wait of the program goes through here,
-// so an idle program costs next to no CPU.
+// until timeout_ms has passed; a negative timeout_ms has no end of its own.
+// Every wait of the program goes through here, so an idle program sleeps.
 struct WaitPort {
     virtual ~WaitPort() = default;
     virtual void wait(int timeout_ms) = 0;

@@ -34,7 +34,8 @@ enum Key : int {
 plat::CellBuffer& screen();
 
 // Shows the screen on the display (only what changed goes out) and waits up
-// to timeout_ms for a key, a mouse event or serial data.
+// to timeout_ms for a key, a mouse event or serial data; a negative timeout
+// waits until one of them (or a signal) comes.
 void idle(int timeout_ms);
 
 // ---- screen and direct text output

@@ -195,6 +195,53 @@ TEST_F(DialFixture, LineFailingInTheResultWaitKeepsWaitingWithoutSpinning) {
     EXPECT_LT(count(Step::RESULT_WAIT), 60 * 20);
 }
 
+// The waits of a call sleep until the clock on row 25 turns to its next
+// second, a key or (in the result wait) the modem's bytes: ten seconds of
+// a silent modem are about ten wake-ups that show the clock's seconds, and
+// a reply is read when it arrives, not at the next tick.
+TEST_F(DialFixture, ResultWaitWakesOncePerSecondAndForTheReply) {
+    h.clock.advance_ms(370);   // the clock's seconds do not begin at a wait
+    int waits = 0;
+    std::vector<std::string> times;
+    when_seen([] { return row_has(25, " Lift phone & press ENTER upon answer."); },
+              [&] { waits = h.waiter.waits; });
+    h.input.key_after_ms(10000, tk::K_ESC);
+    on_step() = [&](Step s) {
+        if (s == Step::DIAL_1 && waits > 0) times.push_back(text_at(tk::screen(), 25, 61, 19));
+    };
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    const int woken = h.waiter.waits - waits;
+    EXPECT_GE(woken, 10);
+    EXPECT_LE(woken, 12) << "the result wait polls instead of sleeping";
+    // The wake-ups show the clock's seconds one after the other.
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    EXPECT_GE(times.size(), 10u);
+}
+
+TEST_F(DialFixture, ResultWaitReadsTheReplyWhenItArrives) {
+    modem.on_dial("BUSY", 2650);   // 2 s of the dial wait, then 650 ms into the result wait
+    int64_t dialed = 0, busy = 0;
+    h.input.key_when([&] { return modem.dials() == 1 && (dialed = now_ms()) >= 0; }, 'x');
+    h.input.key_when([&] { return row_has(25, "Busy!") && (busy = now_ms()) > 0; }, tk::K_ESC);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::SCROLL);
+    EXPECT_EQ(busy - dialed, 2650);
+}
+
+TEST_F(DialFixture, PausesAndTheCallTimerWakeOncePerSecond) {
+    h.clock.advance_ms(250);
+    app::DLAY = 5;
+    int waits = h.waiter.waits;
+    app::PAUSE();
+    EXPECT_LE(h.waiter.waits - waits, 6) << "a 5-second pause";
+
+    key_at(20000, tk::K_ESC);
+    waits = h.waiter.waits;
+    EXPECT_EQ(run_from(Step::TIMER_START), Step::INIT);
+    EXPECT_TRUE(reached(Step::CALL_END));
+    EXPECT_GE(h.waiter.waits - waits, 20);
+    EXPECT_LE(h.waiter.waits - waits, 22) << "20 seconds of the call timer";
+}
+
 TEST_F(DialFixture, LaterAttemptFailingToSendGoesBackToTheResultWait) {
     modem.on_dial("BUSY", 1000);
     on_step() = [&](Step s) {

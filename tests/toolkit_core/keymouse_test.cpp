@@ -44,6 +44,16 @@ TEST_F(KeyMouse, WaitsThroughTheWaiterUntilAKeyComes) {
     EXPECT_GT(h.display.presents, 0) << "the screen is shown while waiting";
 }
 
+// A screen that waits for a key sleeps until it comes: one wait for a key a
+// minute away, not one for every round of a poll.
+TEST_F(KeyMouse, WaitsInOneSleepForAKeyLongAway) {
+    h.input.key_after_ms(60000, 'q');
+    const int waits = h.waiter.waits;
+    EXPECT_EQ(tk::KEYMOUSE(), 'q');
+    EXPECT_EQ(h.waiter.waits - waits, 1);
+    EXPECT_EQ(h.waiter.waited_ms, 60000);
+}
+
 struct MoveCase {
     std::vector<std::pair<int, int>> moves;   // dy, dx
     int code;                                 // 0: no arrow, the trailing key comes

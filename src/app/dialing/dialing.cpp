@@ -20,11 +20,12 @@ std::string rtrim(std::string s) {
 const std::string BLANKS38(38, ' ');
 
 // One pass's wait of the result wait: the only wait that reads the line, so
-// the only one that the modem's bytes end early.
+// the only one that the modem's bytes end early. Otherwise it sleeps until
+// the clock on row 25 turns to its next second, or a key comes.
 void wait_for_reply() {
     plat::WaitPort* waiter = plat::platform().waiter;
     if (waiter) waiter->watch_serial = true;
-    wait_pass(100);
+    wait_pass(1000);
     if (waiter) waiter->watch_serial = false;
 }
 const std::string BLANKS80(80, ' ');
@@ -167,6 +168,7 @@ Step DIAL_1() {
         set_trap(Trap::RESULT_WAIT);
         BUFF += read_waiting();
         if (BUFF.size() > BUFF_KEEP) BUFF.erase(0, BUFF.size() - BUFF_KEEP);
+        return Step::DIAL_1;   // the next pass looks at them at once
     }
     wait_for_reply();
     return Step::DIAL_1;

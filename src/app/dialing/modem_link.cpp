@@ -108,7 +108,7 @@ void PAUSE() {
         ESCAPE();
         if (ABORT == 1 || ENTER == 1) break;
         if (clock.monotonic_ms() >= DONE_MS) break;
-        wait_pass(100, DONE_MS);
+        wait_pass(1000, DONE_MS);   // the clock's next second, the deadline or a key
     }
     DLAY = 0;
 }
@@ -177,7 +177,7 @@ Step MODEMOFF() {
         while ((k = tk::console::inkey()) != 0) {
             if (k == tk::K_ENTER) return Step::INIT;
         }
-        tk::idle(1000);
+        tk::idle(-1);   // nothing on this screen changes until a key comes
     }
 }
 

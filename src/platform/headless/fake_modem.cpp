@@ -82,6 +82,13 @@ void FakeModem::command(const std::string& line) {
     if (answer_ok && line.rfind("AT", 0) == 0) arrive("\r\nOK\r\n", ok_after_ms);
 }
 
+std::optional<int64_t> FakeModem::next_arrival_ms() const {
+    if (!open_ || pending_.empty()) return std::nullopt;
+    int64_t first = pending_.front().at_ms;
+    for (const Pending& p : pending_) first = std::min(first, p.at_ms);
+    return first;
+}
+
 void FakeModem::deliver() {
     int64_t now = clock_.monotonic_ms();
     std::stable_sort(pending_.begin(), pending_.end(),

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
     std::string read(int count) override;
     void close() override;
     bool is_open() const override { return open_; }
+
+    // When the next bytes not yet received arrive (the waiter ends a wait
+    // that watches the line then, as data on a real line does).
+    std::optional<int64_t> next_arrival_ms() const;
 
 private:
     struct Pending {

@@ -1,5 +1,7 @@
 #include "platform/headless/headless.h"
 
+#include "platform/headless/fake_modem.h"
+
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -178,10 +180,22 @@ void FakeWaiter::wait(int timeout_ms) {
     ++waits;
     const int64_t before = input_.arrivals;
     if (input_.script_empty() && on_idle) on_idle();
-    int64_t step = std::max(1, timeout_ms);
-    if (auto due = input_.next_due()) {
-        int64_t left = *due - clock_.monotonic_ms();
-        if (left > 0) step = std::min(step, left);
+    // A wait without an end of its own lasts until the next arrival known in
+    // advance; while the script waits for a condition, or nothing is due,
+    // it goes in short fake steps.
+    const int64_t now = clock_.monotonic_ms();
+    std::optional<int64_t> due = input_.next_due();
+    if (watch_serial) {
+        if (auto* modem = dynamic_cast<FakeModem*>(platform().serial)) {
+            std::optional<int64_t> bytes = modem->next_arrival_ms();
+            if (bytes && (!due || *bytes < *due)) due = bytes;
+        }
+    }
+    const bool condition_waits = !input_.script_empty() && !input_.next_due();
+    int64_t step = timeout_ms >= 0 ? std::max(1, timeout_ms) : UNTIL_INPUT_STEP_MS;
+    if (due) {
+        const int64_t left = std::max<int64_t>(1, *due - now);
+        step = (timeout_ms < 0 && !condition_waits) ? left : std::min(step, left);
     }
     clock_.advance_ms(step);
     waited_ms += step;

@@ -122,6 +122,9 @@ public:
     // Once the script is empty, this much fake time of waiting ends the test.
     int64_t idle_limit_ms = 6LL * 3600 * 1000;
     std::function<void()> on_idle;   // called at each wait while the script is empty
+    // A wait without a timeout advances the clock to the next scripted
+    // arrival, or by this much when nothing is due at a known time.
+    static constexpr int64_t UNTIL_INPUT_STEP_MS = 40;
 
 private:
     FakeClock& clock_;

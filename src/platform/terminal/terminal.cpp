@@ -387,18 +387,22 @@ void Terminal::mouse_motion(int& dy, int& dx) {
 void Terminal::wait(int timeout_ms) {
     pump();
     if (!keys_.empty() || !paste_.empty()) return;
-    int t = timeout_ms < 0 ? 0 : timeout_ms;
-    if (decoder_.incomplete()) {
-        int64_t left = ESCAPE_MS - (now_ms() - last_byte_ms_);
-        t = std::min<int64_t>(t, left < 0 ? 0 : left);
-    }
+    // A negative timeout sleeps until something comes, except that a key
+    // sequence begun and a paste without its end mark are ended by time.
+    int64_t t = timeout_ms < 0 ? -1 : timeout_ms;
+    auto end_by = [&](int64_t quiet_ms) {
+        int64_t left = std::max<int64_t>(0, quiet_ms - (now_ms() - last_byte_ms_));
+        t = t < 0 ? left : std::min(t, left);
+    };
+    if (decoder_.incomplete()) end_by(ESCAPE_MS);
+    if (decoder_.pasting()) end_by(PASTE_QUIET_MS);
     pollfd fds[3];
     nfds_t n = 0;
     fds[n++] = {in_fd_, POLLIN, 0};
     if (signals::wake_fd() >= 0) fds[n++] = {signals::wake_fd(), POLLIN, 0};
     const Platform& p = platform();
     if (watch_serial && p.serial && p.serial->poll_fd() >= 0) fds[n++] = {p.serial->poll_fd(), POLLIN, 0};
-    poll(fds, n, t);
+    poll(fds, n, static_cast<int>(t));
     pump();
 }
 

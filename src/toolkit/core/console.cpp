@@ -86,7 +86,7 @@ int inkey() {
 }
 
 void wait_key() {
-    while (inkey() == 0) idle(50);
+    while (inkey() == 0) idle(-1);
 }
 
 }  // namespace console

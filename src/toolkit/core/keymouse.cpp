@@ -6,7 +6,10 @@ namespace tk {
 
 namespace {
 
-constexpr int POLL_MS = 40;   // each round of the wait sleeps this long at most
+// The wait sleeps until the terminal sends something (a key, a mouse
+// report) or a signal comes: a screen that only waits for a key costs
+// nothing while nobody touches it.
+constexpr int UNTIL_INPUT = -1;
 
 }  // namespace
 
@@ -19,7 +22,7 @@ int KEYMOUSE() {
     // A button that was down when the last code was returned must be let go
     // first, so that one click never counts twice.
     if (s.mouse_present && s.button_held) {
-        while (in->mouse_buttons() != 0) idle(POLL_MS);
+        while (in->mouse_buttons() != 0) idle(UNTIL_INPUT);
     }
     s.button_held = 0;
     int sum_dy = 0, sum_dx = 0;
@@ -58,7 +61,7 @@ int KEYMOUSE() {
             }
             s.mouse_event = 0;
         }
-        idle(POLL_MS);
+        idle(UNTIL_INPUT);
     }
 }
 
