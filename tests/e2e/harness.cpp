@@ -200,7 +200,7 @@ std::string Session::row_utf8(int row) {
 std::string Session::dump() {
     std::string out = "screen (" + std::to_string(rows_) + "x" + std::to_string(cols_) + "):\n";
     for (int r = 1; r <= rows_; ++r) {
-        char num[8];
+        char num[16];
         std::snprintf(num, sizeof num, "%2d|", r);
         out += num + row_utf8(r) + "\n";
     }

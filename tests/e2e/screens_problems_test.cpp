@@ -134,7 +134,8 @@ TEST(ProblemScreen, SettingsThatCannotBeSavedEndTheProgram) {
     dir.write("telvix.cnf/keep", "x");
     e2e::Session s(e2e::binary("telvix"), options_in(dir));
     const std::pair<int, int> fields[] = {{13, 58}, {15, 56}, {17, 59}, {20, 44}};
-    for (auto [row, col] : fields) {
+    for (const auto& field : fields) {
+        const int row = field.first, col = field.second;
         ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == row && s.cursor_col() == col; },
                                  "the field at " + std::to_string(row) + "," + std::to_string(col)));
         s.type(e2e::keys::Enter);

@@ -72,7 +72,7 @@ protected:
 
     // Grabs the screen when the program next waits for a key.
     void snapshot(CellBuffer& into) {
-        h.input.call([this, &into] { into = tk::screen(); });
+        h.input.call([&into] { into = tk::screen(); });
     }
 
     void open_menu_item(int item) {   // from the main list

@@ -45,7 +45,7 @@ inline std::string joined(const std::vector<std::string>& lines, const std::stri
 inline std::vector<std::string> entry_lines(int n) {
     std::vector<std::string> out;
     for (int i = 1; i <= n; ++i) {
-        char buf[8];
+        char buf[16];   // room for any int, so the number is never cut
         std::snprintf(buf, sizeof buf, "%03d", i);
         out.push_back(std::string("Name ") + buf);
         out.push_back(std::string("Note ") + buf);

@@ -36,7 +36,7 @@ TEST_P(ListSize, LoadsUpToThreeHundredEntriesAndCountsThemOnTheBorder) {
     EXPECT_EQ(app::NME[1], "Name 001");
     EXPECT_EQ(app::DESC[1], "Note 001");
     EXPECT_EQ(app::PHONE[1], "555-001");
-    char last[16];
+    char last[24];
     std::snprintf(last, sizeof last, "Name %03d", loaded);
     EXPECT_EQ(app::NME[static_cast<size_t>(loaded)], last);
     EXPECT_TRUE(row_has(shots["main"], 22, " Total entries: " + std::to_string(loaded) + " "));
