@@ -5,7 +5,7 @@
 // an unanswered call, redial, and come back to its list on ESC.
 //
 // Needs iaxmodem on PATH and a writable /etc/iaxmodem (in practice: root);
-// skipped otherwise. Slow: about a minute.
+// skipped otherwise, and failed where every test must run. Slow: about a minute.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -27,6 +27,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/workdir.h"
+#include "skip.h"
 
 namespace fs = std::filesystem;
 
@@ -201,9 +202,9 @@ std::string window_line(e2e::Session& s, int row) { return s.text(row, 55, 19); 
 bool contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
 
 TEST(IaxModem, SlowNoAnswerRedials) {
-    if (!on_path("iaxmodem")) GTEST_SKIP() << "iaxmodem is not on PATH";
+    if (!on_path("iaxmodem")) TELVIX_SKIP() << "iaxmodem is not on PATH";
     if (::access(MODEM_CONFIG_DIR, W_OK) != 0)
-        GTEST_SKIP() << MODEM_CONFIG_DIR << " is not writable (" << std::strerror(errno)
+        TELVIX_SKIP() << MODEM_CONFIG_DIR << " is not writable (" << std::strerror(errno)
                      << "): iaxmodem takes its configuration only from there";
     const int port = free_udp_port();
     ASSERT_GT(port, 0) << "no free UDP port";
