@@ -1,6 +1,9 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
 #include <unordered_map>
 
 namespace plat {
@@ -47,6 +50,20 @@ constexpr char32_t TABLE[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// ASCII stand-ins, by byte; printable ASCII stands for itself.
+constexpr char ASCII_LOW[33] =   // 0x00 - 0x1F
+    " oo*****" "*oo*****"  // blank, faces, suits, bullet, circles, signs, notes, sun
+    "><*!PS-|^v><L-^v";    // pointers, arrows, pilcrow, section, bar
+constexpr char ASCII_HIGH[129] =
+    "CueaaaaceeeiiiAA"     // 0x80
+    "EaAooouuyOUcLYPf"     // 0x90
+    "aiounNao?--%%!<>"     // 0xA0
+    ".:#|++++++|+++++"     // 0xB0 shades and lines
+    "++++-++++++++-++"     // 0xC0
+    "+++++++++++#_||\""   // 0xD0 blocks
+    "aBGpSsutOOOd8oen"     // 0xE0 Greek and mathematics
+    "=+><||/~o..vn2# ";    // 0xF0
+
 struct Utf8Table {
     std::array<std::array<char, 4>, 256> s{};
     Utf8Table() {
@@ -87,6 +104,40 @@ std::string cp437_string_to_utf8(std::string_view cp437) {
     std::string out;
     out.reserve(cp437.size() * 2);
     for (char c : cp437) out += cp437_to_utf8(static_cast<uint8_t>(c));
+    return out;
+}
+
+bool utf8_charset() {
+    const char* cs = nl_langinfo(CODESET);
+    return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0 || std::strcmp(cs, "UTF8") == 0);
+}
+
+LineGlyph cp437_line(uint8_t byte) {
+    using L = LineGlyph;
+    static constexpr L BOX[0xDA - 0xB3 + 1] = {
+        L::VLine,      L::RightTee,   L::RightTee,   L::RightTee,   L::UpperRight, L::UpperRight,  // B3-B8
+        L::RightTee,   L::VLine,      L::UpperRight, L::LowerRight, L::LowerRight, L::LowerRight,  // B9-BE
+        L::UpperRight, L::LowerLeft,  L::BottomTee,  L::TopTee,     L::LeftTee,    L::HLine,       // BF-C4
+        L::Cross,      L::LeftTee,    L::LeftTee,    L::LowerLeft,  L::UpperLeft,  L::BottomTee,   // C5-CA
+        L::TopTee,     L::LeftTee,    L::HLine,      L::Cross,      L::BottomTee,  L::BottomTee,   // CB-D0
+        L::TopTee,     L::TopTee,     L::LowerLeft,  L::LowerLeft,  L::UpperLeft,  L::UpperLeft,   // D1-D6
+        L::Cross,      L::Cross,      L::LowerRight, L::UpperLeft,                                 // D7-DA
+    };
+    if (byte < 0xB3 || byte > 0xDA) return L::None;
+    return BOX[byte - 0xB3];
+}
+
+char cp437_to_ascii(uint8_t byte) {
+    if (byte < 0x20) return ASCII_LOW[byte];
+    if (byte < 0x7F) return static_cast<char>(byte);
+    if (byte == 0x7F) return '^';
+    return ASCII_HIGH[byte - 0x80];
+}
+
+std::string cp437_string_to_ascii(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size());
+    for (char c : cp437) out += cp437_to_ascii(static_cast<uint8_t>(c));
     return out;
 }
 

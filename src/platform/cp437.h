@@ -31,4 +31,25 @@ std::string utf8_to_cp437(std::string_view utf8);
 // Encodes one code point as UTF-8 (an empty string for invalid ones).
 std::string utf8_encode(char32_t cp);
 
+// ---- terminals whose character set is not UTF-8: nothing above byte 127
+// goes out. Lines and corners are drawn with the terminal's line-drawing
+// set, everything else with an ASCII stand-in.
+
+// Whether the character set of the locale in force (LC_CTYPE) is UTF-8.
+bool utf8_charset();
+
+// The line-drawing glyph a box-drawing byte is shown as: double and mixed
+// lines become the single lines of the terminal's set.
+enum class LineGlyph : uint8_t {
+    None, HLine, VLine, UpperLeft, UpperRight, LowerLeft, LowerRight,
+    LeftTee, RightTee, TopTee, BottomTee, Cross,
+};
+LineGlyph cp437_line(uint8_t byte);
+
+// A printable ASCII character (32-126) for every byte: the byte itself for
+// printable ASCII, a base letter for an accented one, '#', ':' and '.' for
+// blocks and shades, '-', '|' and '+' for lines and corners, and so on.
+char cp437_to_ascii(uint8_t byte);
+std::string cp437_string_to_ascii(std::string_view cp437);
+
 }  // namespace plat

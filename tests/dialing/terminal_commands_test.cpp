@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <string>
 
 #include "platform/commands/terminal_commands.h"
@@ -54,12 +55,24 @@ TEST(TerminalCommands, ListingShowsCodePage437AsUtf8) {
     for (const Case& c : cases) EXPECT_EQ(plat::TerminalCommands::listing(c.in), c.out) << c.in;
 }
 
-TEST(TerminalCommands, ClearScreenAndListWriteToTheTerminal) {
-    Pipe out;
-    plat::TerminalCommands cmd(0, out.w);
-    cmd.clear_screen();
-    cmd.list_text(" \xCD\r\n");
-    EXPECT_EQ(out.drain(), "\x1b[H\x1b[2J \u2550\r\n");
+TEST(TerminalCommands, ListingInAsciiForOtherCharacterSets) {
+    EXPECT_EQ(plat::TerminalCommands::listing(" Name\r\n\xCD\xCD\xCD\r\nCaf\x82\x1b\x1a!", false),
+              " Name\r\n---\r\nCafe<");
+}
+
+TEST(TerminalCommands, ClearScreenAndListWriteToTheTerminalInItsCharacterSet) {
+    // The list follows the locale's character set.
+    const std::string keep = std::setlocale(LC_CTYPE, nullptr);
+    const std::pair<const char*, const char*> cases[] = {{"C.UTF-8", " \u2550\r\n"}, {"C", " -\r\n"}};
+    for (const auto& [locale, shown] : cases) {
+        ASSERT_NE(std::setlocale(LC_CTYPE, locale), nullptr) << locale;
+        Pipe out;
+        plat::TerminalCommands cmd(0, out.w);
+        cmd.clear_screen();
+        cmd.list_text(" \xCD\r\n");
+        EXPECT_EQ(out.drain(), std::string("\x1b[H\x1b[2J") + shown) << locale;
+    }
+    std::setlocale(LC_CTYPE, keep.c_str());
 }
 
 TEST(TerminalCommands, PauseShowsThePromptAndTakesOneKey) {

@@ -72,4 +72,51 @@ TEST(Cp437, StringConversions) {
     for (const auto& c : cases) EXPECT_EQ(plat::utf8_to_cp437(c.utf8), c.cp437) << c.utf8;
 }
 
+// ---- terminals whose character set is not UTF-8
+
+TEST(Cp437Ascii, EveryByteHasAPrintableStandIn) {
+    for (int b = 0; b < 256; ++b) {
+        const char c = plat::cp437_to_ascii(static_cast<uint8_t>(b));
+        EXPECT_GE(c, 32) << b;
+        EXPECT_LE(c, 126) << b;
+        if (b >= 32 && b < 127) {
+            EXPECT_EQ(c, static_cast<char>(b)) << b;
+        }
+    }
+    EXPECT_EQ(plat::cp437_to_ascii(0), ' ');
+}
+
+TEST(Cp437Ascii, StandInsLookLikeTheGlyph) {
+    const std::pair<uint8_t, char> cases[] = {
+        {0x80, 'C'}, {0x82, 'e'}, {0x8E, 'A'}, {0x9A, 'U'}, {0xA4, 'n'}, {0xE1, 'B'},   // letters
+        {0xB0, '.'}, {0xB1, ':'}, {0xB2, '#'}, {0xDB, '#'}, {0xDC, '_'}, {0xDD, '|'},   // shades, blocks
+        {0xC4, '-'}, {0xCD, '-'}, {0xB3, '|'}, {0xBA, '|'}, {0xC9, '+'}, {0xCE, '+'},   // lines
+        {0x18, '^'}, {0x19, 'v'}, {0x12, '*'}, {0x10, '>'}, {0xAF, '>'}, {0xAE, '<'},   // marks, arrows
+        {0xF1, '+'}, {0xF8, 'o'}, {0xFD, '2'}, {0xFF, ' '}, {0x7F, '^'},
+    };
+    for (const auto& [b, c] : cases) EXPECT_EQ(plat::cp437_to_ascii(b), c) << int(b);
+    EXPECT_EQ(plat::cp437_string_to_ascii("\xC9\xCD\xBB Caf\x82 \xB0\xDB"), "+-+ Cafe .#");
+}
+
+TEST(Cp437Ascii, BoxDrawingBytesAreLinesAndNothingElseIs) {
+    using L = plat::LineGlyph;
+    const std::pair<uint8_t, L> cases[] = {
+        {0xC4, L::HLine},      {0xCD, L::HLine},     {0xB3, L::VLine},     {0xBA, L::VLine},
+        {0xDA, L::UpperLeft},  {0xC9, L::UpperLeft}, {0xD5, L::UpperLeft}, {0xD6, L::UpperLeft},
+        {0xBF, L::UpperRight}, {0xBB, L::UpperRight}, {0xB7, L::UpperRight}, {0xB8, L::UpperRight},
+        {0xC0, L::LowerLeft},  {0xC8, L::LowerLeft}, {0xD3, L::LowerLeft}, {0xD4, L::LowerLeft},
+        {0xD9, L::LowerRight}, {0xBC, L::LowerRight}, {0xBD, L::LowerRight}, {0xBE, L::LowerRight},
+        {0xC3, L::LeftTee},    {0xCC, L::LeftTee},   {0xC6, L::LeftTee},   {0xC7, L::LeftTee},
+        {0xB4, L::RightTee},   {0xB9, L::RightTee},  {0xB5, L::RightTee},  {0xB6, L::RightTee},
+        {0xC2, L::TopTee},     {0xCB, L::TopTee},    {0xD1, L::TopTee},    {0xD2, L::TopTee},
+        {0xC1, L::BottomTee},  {0xCA, L::BottomTee}, {0xCF, L::BottomTee}, {0xD0, L::BottomTee},
+        {0xC5, L::Cross},      {0xCE, L::Cross},     {0xD7, L::Cross},     {0xD8, L::Cross},
+    };
+    for (const auto& [b, g] : cases) EXPECT_EQ(plat::cp437_line(b), g) << int(b);
+    for (int b = 0; b < 256; ++b) {
+        const bool box = b >= 0xB3 && b <= 0xDA;
+        EXPECT_EQ(plat::cp437_line(static_cast<uint8_t>(b)) != L::None, box) << b;
+    }
+}
+
 }  // namespace

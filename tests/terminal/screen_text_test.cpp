@@ -26,6 +26,17 @@ TEST(ScreenText, RowsAsUtf8WithTrailingBlanksCut) {
     EXPECT_EQ(lines[24], std::string(79, ' ') + "!");
 }
 
+TEST(ScreenText, RowsInAsciiForOtherCharacterSets) {
+    plat::CellBuffer s;
+    for (auto& c : s.cells) c = {' ', 7};
+    const std::string box = "\xC9\xCD\xBB \x82\xB1";
+    for (size_t i = 0; i < box.size(); ++i) s.at(2, 1 + static_cast<int>(i)) = {static_cast<uint8_t>(box[i]), 7};
+    s.at(3, 1) = {0xFF, 7};   // the PC's other blank is cut at the end too
+    const std::string text = plat::term::screen_as_text(s, false);
+    EXPECT_EQ(text.substr(0, text.find('\n', 1) + 1), "\n+-+ e:\n");
+    EXPECT_EQ(text.size(), 25u + 6u);
+}
+
 TEST(ScreenText, NoticeFitsTheSmallTerminal) {
     auto lines = plat::term::small_terminal_notice(20, 60);
     ASSERT_GE(lines.size(), 3u);

@@ -28,7 +28,7 @@ void TerminalCommands::put(std::string_view bytes) {
 
 void TerminalCommands::clear_screen() { put("\x1b[H\x1b[2J"); }
 
-std::string TerminalCommands::listing(std::string_view cp437) {
+std::string TerminalCommands::listing(std::string_view cp437, bool utf8) {
     std::string out;
     out.reserve(cp437.size() * 2);
     for (char ch : cp437) {
@@ -36,14 +36,16 @@ std::string TerminalCommands::listing(std::string_view cp437) {
         if (b == 26) break;
         if (b == '\r' || b == '\n' || b == '\t') {
             out.push_back(ch);
-        } else {
+        } else if (utf8) {
             out += cp437_to_utf8(b);
+        } else {
+            out += cp437_to_ascii(b);
         }
     }
     return out;
 }
 
-void TerminalCommands::list_text(std::string_view cp437) { put(listing(cp437)); }
+void TerminalCommands::list_text(std::string_view cp437) { put(listing(cp437, utf8_charset())); }
 
 void TerminalCommands::pause(std::string_view prompt) {
     put(prompt);

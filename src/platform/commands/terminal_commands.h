@@ -18,7 +18,8 @@ public:
     explicit TerminalCommands(int in_fd = 0, int out_fd = 1) : in_(in_fd), out_(out_fd) {}
 
     void clear_screen() override;
-    // The cp437 text shown as UTF-8. Line ends and tabs keep their meaning;
+    // The cp437 text shown as UTF-8 (ASCII stand-ins where the locale's
+    // character set is not UTF-8). Line ends and tabs keep their meaning;
     // every other control byte shows as its picture, so a file cannot send
     // control sequences to the terminal; an end-of-file byte (26) ends it.
     void list_text(std::string_view cp437) override;
@@ -31,8 +32,8 @@ public:
     bool run(const std::string& program, const std::vector<std::string>& args,
              std::string& reason) override;
 
-    // The UTF-8 bytes list_text writes for a text.
-    static std::string listing(std::string_view cp437);
+    // The bytes list_text writes for a text: UTF-8, or ASCII without utf8.
+    static std::string listing(std::string_view cp437, bool utf8 = true);
 
 private:
     void put(std::string_view bytes);

@@ -4,14 +4,18 @@
 
 namespace plat::term {
 
-std::string screen_as_text(const CellBuffer& screen) {
+std::string screen_as_text(const CellBuffer& screen, bool utf8) {
     std::string out;
     for (int r = 1; r <= CellBuffer::ROWS; ++r) {
         int last = CellBuffer::COLS;
         while (last >= 1 && (screen.at(r, last).ch == ' ' || screen.at(r, last).ch == 0 ||
                              screen.at(r, last).ch == 255))
             --last;
-        for (int c = 1; c <= last; ++c) out += cp437_to_utf8(screen.at(r, c).ch);
+        for (int c = 1; c <= last; ++c) {
+            const uint8_t ch = screen.at(r, c).ch;
+            if (utf8) out += cp437_to_utf8(ch);
+            else out += cp437_to_ascii(ch);
+        }
         out += '\n';
     }
     return out;

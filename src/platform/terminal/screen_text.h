@@ -10,9 +10,9 @@
 
 namespace plat::term {
 
-// The screen's 25 rows as UTF-8 lines, each ended by '\n', trailing blanks
-// cut. Byte 0 shows as a blank.
-std::string screen_as_text(const CellBuffer& screen);
+// The screen's 25 rows as lines, each ended by '\n', trailing blanks cut:
+// in UTF-8, or with utf8 false in ASCII stand-ins. Byte 0 shows as a blank.
+std::string screen_as_text(const CellBuffer& screen, bool utf8 = true);
 
 // The notice for a terminal of rows x cols that is smaller than 80 x 25,
 // as lines that each fit into cols columns (cut where they must).

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -38,9 +37,29 @@ std::string cap(const char* name) {
     return cap_ok(s) ? std::string(s) : std::string();
 }
 
-bool utf8_locale() {
-    const char* cs = nl_langinfo(CODESET);
-    return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+// NO_COLOR set and not empty: the user wants no colours.
+bool no_colour_wanted() {
+    const char* v = std::getenv("NO_COLOR");
+    return v != nullptr && *v != '\0';
+}
+
+// The terminal's line-drawing character for a line glyph.
+chtype line_char(LineGlyph g) {
+    switch (g) {
+        case LineGlyph::HLine: return ACS_HLINE;
+        case LineGlyph::VLine: return ACS_VLINE;
+        case LineGlyph::UpperLeft: return ACS_ULCORNER;
+        case LineGlyph::UpperRight: return ACS_URCORNER;
+        case LineGlyph::LowerLeft: return ACS_LLCORNER;
+        case LineGlyph::LowerRight: return ACS_LRCORNER;
+        case LineGlyph::LeftTee: return ACS_LTEE;
+        case LineGlyph::RightTee: return ACS_RTEE;
+        case LineGlyph::TopTee: return ACS_TTEE;
+        case LineGlyph::BottomTee: return ACS_BTEE;
+        case LineGlyph::Cross: return ACS_PLUS;
+        case LineGlyph::None: break;
+    }
+    return ' ';
 }
 
 // The terminal's own definitions of the keys, beside the built-in ones.
@@ -84,23 +103,26 @@ Terminal* Terminal::open(std::string& error) {
         error = "standard input and output must be a terminal";
         return nullptr;
     }
+    // The locale's character set decides what goes out: the glyphs in UTF-8,
+    // or, in any other set, ASCII and the terminal's line-drawing set.
     std::setlocale(LC_ALL, "");
-    if (!utf8_locale()) {
-        // The glyphs go out as UTF-8 whatever the locale says.
-        if (!std::setlocale(LC_CTYPE, "C.UTF-8") && !std::setlocale(LC_CTYPE, "C.utf8") &&
-            !std::setlocale(LC_CTYPE, "en_US.UTF-8")) {
-            error = "no UTF-8 locale is available";
-            return nullptr;
-        }
-    }
     signals::install();   // before curses, so that curses leaves SIGWINCH alone
+    const char* term = std::getenv("TERM");
+    const std::string term_name = term ? term : "";
     SCREEN* s = newterm(nullptr, stdout, stdin);
     if (!s) {
-        const char* t = std::getenv("TERM");
-        error = std::string("unknown terminal type \"") + (t ? t : "") + "\"";
+        error = "unknown terminal type \"" + term_name + "\"";
+        return nullptr;
+    }
+    if (cap("cup").empty()) {
+        // A screen of windows needs a cursor that can be put anywhere.
+        endwin();
+        delscreen(s);
+        error = "terminal type \"" + term_name + "\" cannot move the cursor; a full-screen terminal is needed";
         return nullptr;
     }
     auto* t = new Terminal();
+    t->utf8_ = utf8_charset();
     the_terminal = t;
     t->active_ = true;
     t->start_curses_settings();
@@ -117,8 +139,9 @@ void Terminal::start_curses_settings() {
     typeahead(-1);          // the keyboard is ours: never let curses peek at it
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
-    if (has_colors()) start_color();
-    depth_ = depth_for(has_colors(), COLORS, COLOR_PAIRS);
+    const bool colours = has_colors() && !no_colour_wanted();
+    if (colours) start_color();
+    depth_ = depth_for(colours, COLORS, COLOR_PAIRS);
     const int fgs = depth_ == Depth::Sixteen ? 16 : 8;
     if (depth_ != Depth::Mono) {
         // Pair 0 is what curses goes back to after every update. Where there
@@ -196,6 +219,16 @@ void Terminal::draw_changes(const CellBuffer& screen) {
         if (st.reverse) a |= A_REVERSE;
         if (st.dim) a |= A_DIM;
         wchar_t w[2] = {static_cast<wchar_t>(cp437_to_unicode(c.ch)), 0};
+        if (!utf8_) {
+            const LineGlyph g = cp437_line(c.ch);
+            if (g != LineGlyph::None) {
+                const chtype lc = line_char(g);
+                w[0] = static_cast<wchar_t>(lc & A_CHARTEXT);
+                a |= lc & A_ATTRIBUTES;
+            } else {
+                w[0] = static_cast<wchar_t>(cp437_to_ascii(c.ch));
+            }
+        }
         cchar_t cc;
         const int pair = (st.pair == 0 && depth_ != Depth::Mono) ? black_pair_ : st.pair;
         setcchar(&cc, w, a, static_cast<short>(pair), nullptr);
@@ -300,7 +333,7 @@ void Terminal::shutdown(bool keep_text) {
     leave_curses();
     closed_ = true;
     if (keep_text && have_last_) {
-        std::string text = screen_as_text(last_);
+        std::string text = screen_as_text(last_, utf8_);
         write_raw(text);
     }
 }

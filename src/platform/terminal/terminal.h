@@ -4,9 +4,12 @@
 // codes, and the waiter that sleeps in poll() on the terminal, the serial
 // line and the signal pipe.
 //
-// The terminal must take UTF-8 and be at least 80 x 25; a smaller one shows
-// a notice until it is enlarged. Colours: 16 or more (bright foregrounds as
-// the bright colours), 8 (bright as bold), or none (reverse, bold, underline).
+// The terminal must be able to put the cursor anywhere and be at least
+// 80 x 25; a smaller one shows a notice until it is enlarged. In a locale
+// whose character set is UTF-8 the glyphs go out as they are; in any other
+// only ASCII goes out, lines and corners in the terminal's line-drawing set.
+// Colours: 16 or more (bright foregrounds as the bright colours), 8 (bright
+// as bold), or none, or NO_COLOR set (reverse, bold, underline).
 #pragma once
 
 #include <cstdint>
@@ -74,6 +77,7 @@ private:
     bool closed_ = false;
     bool too_small_ = false;
     bool mouse_ = false;
+    bool utf8_ = true;             // the locale's character set is UTF-8
     std::string ss_;               // the terminal's cursor style sequence (with %p1), or empty
 
     CellBuffer last_{};            // the screen as the program last presented it

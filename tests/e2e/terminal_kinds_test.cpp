@@ -1,0 +1,155 @@
+// The program on terminals other than a colour UTF-8 xterm: a locale whose
+// character set is not UTF-8 (only ASCII goes out, lines in the terminal's
+// line-drawing set), NO_COLOR (no colour at all), and terminals that cannot
+// put the cursor anywhere (refused before anything is drawn).
+#include <string>
+#include <vector>
+
+#include "e2e/screens_fixture.h"
+
+namespace {
+
+using namespace screens;
+
+// The offset of the first byte above 127 in the output, or npos.
+size_t first_high_byte(const std::string& out) {
+    for (size_t i = 0; i < out.size(); ++i)
+        if (static_cast<unsigned char>(out[i]) > 127) return i;
+    return std::string::npos;
+}
+
+// The parameters of every SGR sequence (ESC [ ... m) in the output.
+std::vector<std::vector<int>> sgr_params(const std::string& out) {
+    std::vector<std::vector<int>> all;
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 2)) {
+        size_t end = at + 2;
+        while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
+        if (end >= out.size() || out[end] != 'm') continue;
+        std::vector<int> params;
+        int n = 0;
+        for (size_t i = at + 2; i <= end; ++i) {
+            if (out[i] == ';' || out[i] == 'm') {
+                params.push_back(n);
+                n = 0;
+            } else {
+                n = n * 10 + (out[i] - '0');
+            }
+        }
+        all.push_back(params);
+    }
+    return all;
+}
+
+// An SGR that sets a colour: 30-39, 40-49, 90-97, 100-107 (38 and 48 start
+// the 256-colour and direct forms).
+bool sets_colour(const std::vector<int>& params) {
+    for (int p : params)
+        if ((p >= 30 && p <= 49) || (p >= 90 && p <= 107)) return true;
+    return false;
+}
+
+// The C locale. The terminal type has no repeat-character sequence: the
+// emulator under the tests wraps wrongly after a repeat that ends in the last
+// column, and in ASCII the terminal library uses it for runs of the fill.
+const std::vector<std::pair<std::string, std::string>> C_LOCALE = {
+    {"LC_ALL", "C"}, {"LANG", "C"}, {"TERM", "xterm-color"}};
+
+const std::vector<Entry> FOUR = {
+    {"Adams", "the first", "555-0001"},
+    {"Baker", "the second", "555-0002"},
+    {"Clark", "the third", "555-0003"},
+    {"Dentist", "the fourth", "555-0004"},
+};
+
+TEST(TerminalKinds, CLocaleSendsOnlyAsciiWithLinesFromTheLineDrawingSet) {
+    TempDir dir;
+    Layout l;
+    l.entries = FOUR;
+    lay_out(dir, l);
+    e2e::Session s(e2e::binary("telvix"), options_in(dir, C_LOCALE));
+    ASSERT_TRUE(wait_main(s, 4));
+    // The options menu too, and back: more frames and the bar on new rows.
+    s.type(e2e::keys::F1);
+    ASSERT_TRUE(s.wait_text(18, "Manually dial a number", 51));
+    // Double frames are drawn with the single lines of the terminal's set.
+    EXPECT_EQ(s.unicode(9, 2), U'\u250C') << s.dump();    // upper left corner
+    EXPECT_EQ(s.unicode(9, 3), U'\u2500');                // top line
+    EXPECT_EQ(s.unicode(11, 2), U'\u251C');               // the heading separator's left end
+    EXPECT_EQ(s.unicode(22, 41), U'\u2518');              // lower right corner
+    EXPECT_EQ(s.unicode(17, 49), U'\u250C');              // the menu's corner
+    EXPECT_EQ(s.unicode(16, 60), U'.');                   // the background's light shade
+    EXPECT_EQ(s.text(12, 4, 5), "Adams");
+    s.type(e2e::keys::Esc);
+    ASSERT_TRUE(s.wait_until([&] { return s.unicode(18, 51) == U'.'; }, "the menu gone"));
+    s.type(e2e::keys::Esc);
+    EXPECT_EQ(s.wait_exit(), 0);
+    const size_t at = first_high_byte(s.output());
+    EXPECT_EQ(at, std::string::npos) << "byte " << int(static_cast<unsigned char>(s.output()[at])) << " at " << at;
+}
+
+TEST(TerminalKinds, CLocaleKeepsTheLastScreenReadableInAscii) {
+    // Without the title image the problem screen ends the program and its
+    // text is left on the terminal: in ASCII too.
+    TempDir dir;
+    Layout l;
+    l.title_image = false;
+    lay_out(dir, l);
+    e2e::Session s(e2e::binary("telvix"), options_in(dir, C_LOCALE));
+    EXPECT_EQ(s.wait_exit(), 2) << s.dump();
+    EXPECT_TRUE(contains(s.output(), "PROBLEM!")) << s.dump();
+    EXPECT_EQ(first_high_byte(s.output()), std::string::npos);
+}
+
+TEST(TerminalKinds, NonEmptyNoColorSendsNoColour) {
+    struct Case {
+        const char* value;
+        bool colour;
+    } cases[] = {{"1", false}, {"yes please", false}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("NO_COLOR=\"") + c.value + "\"");
+        TempDir dir;
+        Layout l;
+        l.entries = FOUR;
+        lay_out(dir, l);
+        e2e::Session s(e2e::binary("telvix"), options_in(dir, {{"NO_COLOR", c.value}}));
+        ASSERT_TRUE(wait_main(s, 4));
+        s.type(e2e::keys::Down);
+        ASSERT_TRUE(s.wait_text(25, "the second", 1));
+        s.type(e2e::keys::Esc);
+        EXPECT_EQ(s.wait_exit(), 0);
+        bool coloured = false, reversed = false;
+        for (const auto& p : sgr_params(s.output())) {
+            coloured = coloured || sets_colour(p);
+            for (int n : p) reversed = reversed || n == 7;
+        }
+        EXPECT_EQ(coloured, c.colour);
+        // Without colours the bar is shown in reverse.
+        if (!c.colour) {
+            EXPECT_TRUE(reversed);
+        }
+    }
+}
+
+TEST(TerminalKinds, TerminalsThatCannotPlaceTheCursorAreRefused) {
+    struct Case {
+        const char* term;
+        const char* message;
+    } cases[] = {
+        {"dumb", "cannot move the cursor"},
+        {"telvix-no-such-terminal", "unknown terminal type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        TempDir dir;
+        lay_out(dir, Layout{});
+        e2e::Session s(e2e::binary("telvix"), options_in(dir, {{"TERM", c.term}}));
+        EXPECT_EQ(s.wait_exit(), 1);
+        EXPECT_TRUE(contains(s.output(), c.message)) << s.output();
+        EXPECT_TRUE(contains(s.output(), c.term)) << s.output();
+        // Nothing was set up on it: no alternate screen, no mouse.
+        EXPECT_FALSE(contains(s.output(), "\x1b[?1049h"));
+        EXPECT_FALSE(contains(s.output(), "\x1b[?1000h"));
+    }
+}
+
+}  // namespace
