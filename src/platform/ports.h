@@ -53,16 +53,32 @@ struct CellBuffer {
 
 // ---------------------------------------------------------------- ports
 
+// What the mouse did since the last look, in the screen's cells (1-based,
+// as the terminal reports them: absolute, never relative steps).
+struct MousePointer {
+    int row = 0, col = 0;               // where the pointer is; 0 while not known
+    int press_row = 0, press_col = 0;   // where a button last went down; 0 when none has
+    bool moved = false;                 // it went to another cell since the last look
+    int wheel = 0;                      // one wheel turn: -1 up, 1 down; more turns come at later looks
+};
+
 // Keyboard and mouse. Key codes are those of a PC keyboard: a character code
 // 1-255, or scan code x 256 for keys without one (F1 15104, Up 18432, ...).
+//
+// Keys are kept in the order they came. The toolkit's key wait opens with
+// begin_key_wait() and closes with end_key_wait() when it has its code: keys
+// that came while no key wait was open (the program was busy with other
+// work) are dropped when the next one opens; keys that came during a key
+// wait stay until they are taken, so keys that arrive together are all typed.
 struct InputPort {
     virtual ~InputPort() = default;
     virtual bool key_waiting() = 0;            // a key is in the buffer (not taken)
     virtual int take_key() = 0;                // the next key, 0 when none is waiting
-    virtual void flush_keys() = 0;             // empty the keyboard buffer
+    virtual void begin_key_wait() = 0;         // drops the keys that came while nobody waited
+    virtual void end_key_wait() = 0;           // keys coming from now on find the program busy
     virtual bool mouse_present() = 0;
-    virtual int mouse_buttons() = 0;           // held now: bit 0 left, bit 1 right
-    virtual void mouse_motion(int& dy, int& dx) = 0;  // mickeys since the last read
+    virtual int mouse_buttons() = 0;           // held now, or pressed since the last look: bit 0 left, bit 1 right
+    virtual MousePointer mouse_pointer() = 0;  // since the last look, and starts a new one
 };
 
 struct DisplayPort {

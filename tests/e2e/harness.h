@@ -10,10 +10,12 @@
 //   s.type(e2e::keys::F1);
 //   EXPECT_EQ(s.wait_exit(), 3);
 //
-// Rows and columns are 1-based, as in the program. Keys: the program keeps
-// no type-ahead, so wait for the screen to answer one key before typing the
-// next. An ESC on its own is followed by a pause before anything else is
-// written, so that it does not join the next bytes into an Alt key.
+// Rows and columns are 1-based, as in the program. Keys: what one type()
+// writes arrives together and is all typed, but keys that come while the
+// program is busy are dropped, so after a key that starts work, wait for
+// the screen to answer it before typing the next. An ESC on its own is
+// followed by a pause before anything else is written, so that it does not
+// join the next bytes into an Alt key.
 // Every wait polls about every 20 ms and gives up after a generous timeout
 // (10 s by default); wait_until's failure message holds the screen dump.
 #pragma once

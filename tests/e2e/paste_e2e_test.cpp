@@ -1,6 +1,7 @@
 // Text pasted into a field arrives whole: the terminal marks a paste, and
-// its characters are typed one after the other instead of being dropped as
-// keys typed ahead. Keys typed ahead without the marks are still dropped.
+// its characters are typed one after the other, without its line ends and
+// other control keys. Keys arriving together without the marks are typed
+// too, ENTER and all.
 #include <string>
 
 #include "e2e/screens_fixture.h"
@@ -43,10 +44,10 @@ TEST_F(Paste, LostEndMarkDoesNotKeepTheKeysTaken) {
     EXPECT_TRUE(s->wait_until([&] { return screen_holds(*s, "Try #1"); }, "the dialing window")) << s->dump();
 }
 
-TEST_F(Paste, KeysTypedAheadAreStillDropped) {
+TEST_F(Paste, KeysArrivingTogetherWithoutTheMarksAreAllTyped) {
     s->type("555");
-    s->settle(300);
-    EXPECT_EQ(s->text(19, 45, 3), "5  ") << s->dump();
+    ASSERT_TRUE(s->wait_text(19, "555 ", 45)) << s->dump();
+    EXPECT_EQ(s->cursor_col(), 48);
 }
 
 }  // namespace

@@ -164,26 +164,22 @@ TEST_F(TkDemo, LargerTerminalShowsTheScreenAtTheTopLeft) {
     EXPECT_EQ(s.ch(25, 1), 176);
 }
 
-TEST_F(TkDemo, MouseButtonsAndMotion) {
+TEST_F(TkDemo, MouseButtonsWheelAndMotion) {
     // Left button: the key chosen for it (ENTER).
     s.mouse_press(15, 10);
     ASSERT_TRUE(s.wait_text(18, "KEY 13 ", 4));
     s.mouse_release(15, 10);
-    // One row of motion is not yet an arrow; two rows are.
-    s.mouse_move(16, 10);
-    s.settle(200);
-    EXPECT_EQ(s.text(18, 4, 7), "KEY 13 ");
-    s.mouse_move(17, 10);
-    ASSERT_TRUE(s.wait_text(18, "KEY 20480", 4));
     // A wheel turn up is one arrow up.
-    s.wheel(17, 10, true);
+    s.wheel(15, 10, true);
     ASSERT_TRUE(s.wait_text(18, "KEY 18432", 4));
-    // Four columns are not yet an arrow; five are.
-    s.mouse_move(17, 14);
+    // Pointer motion is no key: with no pick list to follow it, moving
+    // the pointer anywhere does nothing.
+    for (const auto& [row, col] : {std::pair{17, 10}, std::pair{24, 10}, std::pair{24, 60}, std::pair{2, 2}})
+        s.mouse_move(row, col);
     s.settle(200);
-    EXPECT_EQ(s.text(18, 4, 9), "KEY 18432");
-    s.mouse_move(17, 15);
-    ASSERT_TRUE(s.wait_text(18, "KEY 19712", 4));
+    EXPECT_EQ(s.text(18, 4, 10), "KEY 18432 ");
+    s.wheel(2, 2, false);
+    ASSERT_TRUE(s.wait_text(18, "KEY 20480", 4)) << "the wheel after the motion is the next code";
     // The right button is ESC here, which ends the demo.
     s.mouse_press(17, 15, 2);
     s.mouse_release(17, 15, 2);

@@ -446,5 +446,91 @@ TEST_F(InputScreen, CallErrors) {
     }
 }
 
+// ---- the mouse on an input screen
+
+class ScreenClicks : public InputScreen {
+protected:
+    ScreenClicks() {
+        MOUSEON(1);
+        MBUTTONS(13, 27);
+        define(program_screen);
+    }
+    // Runs the program's screen from field 1 with the script given so far.
+    Outcome go(StrArray values) {
+        Outcome o;
+        o.field = 1;
+        guarded([&] { MULTINPT(2, o.field, "V", o.retfield, o.key, values); });
+        o.values = values;
+        EXPECT_TRUE(h.input.script_empty()) << "input left over";
+        return o;
+    }
+};
+
+TEST_F(ScreenClicks, AClickOnAFieldGoesToThatField) {
+    h.input.click_at(21, 15);   // the number
+    h.input.text("555");
+    h.input.click_at(17, 44);   // the name's last cell
+    h.input.text("Al");
+    h.input.click_at(19, 9);    // the note's first cell
+    h.input.key(K_F1);
+    Outcome o = go({"", "Bob", "a note", "123"});
+    EXPECT_EQ(o.key, 1);
+    EXPECT_EQ(o.field, 2);
+    // Entered by a click, a field takes the first key as it does after ENTER.
+    EXPECT_EQ(o.values, (StrArray{"", "Al", "a note", "555"}));
+    EXPECT_EQ(text(21, 11, 4), "555 ");
+}
+
+TEST_F(ScreenClicks, AClickOnTheFieldBeingEditedPutsTheCursorThere) {
+    h.input.click_at(17, 11);   // between "Ad" and "ams"
+    h.input.call([&] {
+        EXPECT_EQ(scr().cursor_row, 17);
+        EXPECT_EQ(scr().cursor_col, 11);
+    });
+    h.input.key('x');           // inserted: the value is not replaced
+    h.input.click_at(17, 30);   // past the text: just after it
+    h.input.key('y');
+    h.input.key(K_F1);
+    Outcome o = go({"", "Adams", "", ""});
+    EXPECT_EQ(o.values[1], "Adxamsy");
+    EXPECT_EQ(o.field, 1);
+}
+
+TEST_F(ScreenClicks, AClickElsewhereIsEnterAndTheRightButtonEsc) {
+    struct Case {
+        const char* where;
+        int row, col;
+        int field;   // where the typed 'n' goes
+    } cases[] = {
+        {"another part of the screen", 1, 1, 2},
+        {"just before the name", 17, 8, 2},
+        {"just after the name", 17, 45, 2},
+        {"the row between two fields", 18, 12, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        h.input.click_at(c.row, c.col);
+        h.input.key('n');
+        h.input.key(K_F1);
+        Outcome o = go({"", "", "", ""});
+        EXPECT_EQ(o.field, c.field);
+        EXPECT_EQ(o.values[static_cast<size_t>(c.field)], "n");
+    }
+    h.input.click_at(21, 15, 2);   // on a field too: ESC, which ends this screen
+    Outcome o = go({"", "", "", ""});
+    EXPECT_EQ(o.key, 27);
+    EXPECT_EQ(o.field, 1);
+}
+
+TEST_F(ScreenClicks, AClickOnADisplayOnlyFieldIsNoMoveToIt) {
+    define({{7, 5, 5, 10}, {107, 7, 5, 10, 31}, {7, 9, 5, 10}});
+    h.input.click_at(7, 7);     // the label: ENTER, which passes over it to field 3
+    h.input.key('z');
+    h.input.key(K_F1);
+    Outcome o = go({"", "", "label", ""});
+    EXPECT_EQ(o.field, 3);
+    EXPECT_EQ(o.values[3], "z");
+}
+
 }  // namespace
 }  // namespace input_test

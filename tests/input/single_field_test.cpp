@@ -76,6 +76,13 @@ TEST_F(SingleField, MouseButtonsActAsEnterAndEsc) {
     r = single("A", 8, "abc", {});
     EXPECT_EQ(r.key, 27);
     EXPECT_EQ(r.value, "y");
+    // A single field is no input screen: a click on the field itself is
+    // ENTER too.
+    h.input.key('z');
+    h.input.click_at(5, 2);
+    r = single("A", 8, "abc", {});
+    EXPECT_EQ(r.key, 13);
+    EXPECT_EQ(r.value, "z");
 }
 
 // The configuration screen's call: no title, style 0, attribute 112.

@@ -243,13 +243,13 @@ TEST_F(Moves, TheLetterJumpReachesAnItemOnAnotherPage) {
     EXPECT_EQ(item_text(10), "Zebra");
 }
 
-TEST_F(Moves, MouseMovementPastTheEndsIsIgnoredWithoutSound) {
+TEST_F(Moves, TheWheelPastTheEndsIsIgnoredWithoutSound) {
     window(10);
     Call c;
     c.items = numbered(30);
     c.item = 30;
     c.line = 10;
-    h.input.move(20, 0);    // downward
+    h.input.wheel(1);    // downward
     h.input.key(K_ESC);
     run(c);
     EXPECT_EQ(c.item, 30);
@@ -259,15 +259,20 @@ TEST_F(Moves, MouseMovementPastTheEndsIsIgnoredWithoutSound) {
     Call s;
     s.items = numbered(3);
     s.item = 3;
-    h.input.move(20, 0);
+    h.input.wheel(1);
     h.input.key(K_ESC);
     run(s);
     EXPECT_EQ(s.item, 3);
     EXPECT_EQ(bells(), 0);
 
-    // Moving the mouse inside the list moves the highlight.
+    // Inside the list each turn moves the highlight one line.
     s.item = 1;
-    h.input.move(20, 0);
+    h.input.wheel(1);
+    h.input.wheel(1);
+    h.input.key(K_ESC);
+    run(s);
+    EXPECT_EQ(s.item, 3);
+    h.input.wheel(-1);
     h.input.key(K_ESC);
     run(s);
     EXPECT_EQ(s.item, 2);

@@ -13,47 +13,70 @@ MouseReport move(int row, int col) { return {3, true, false, false, col, row}; }
 MouseReport drag(int row, int col, int button = 0) { return {button, true, false, false, col, row}; }
 MouseReport wheel(bool up) { return {up ? 0 : 1, false, true, false, 1, 1}; }
 
-struct Motion { int dy, dx; };
-Motion motion(MouseTracker& t) {
-    Motion m{};
-    t.take_motion(m.dy, m.dx);
-    return m;
-}
-
-TEST(MouseTracker, MotionInMickeys) {
+TEST(MouseTracker, ThePointerIsWhereTheTerminalSaysInCells) {
     MouseTracker t;
-    t.report(move(10, 10));   // the first position only sets the start
-    EXPECT_EQ(motion(t).dy, 0);
-    struct Case { int row, col, dy, dx; };
+    plat::MousePointer p = t.pointer();
+    EXPECT_EQ(p.row, 0);   // not known before the first report
+    EXPECT_FALSE(p.moved);
+    struct Case { MouseReport r; int row, col; bool moved; };
     const Case steps[] = {
-        {11, 10, 16, 0},     // one row: below the 18 of an arrow
-        {13, 10, 32, 0},     // two rows: an arrow
-        {13, 14, 0, 32},     // four columns: below the 35 of an arrow
-        {13, 19, 0, 40},     // five columns: an arrow
-        {12, 18, -16, -8},
-        {1, 1, -176, -136},
+        {move(10, 10), 10, 10, true},    // the first report is where it is
+        {move(11, 10), 11, 10, true},    // one row is one row: no thresholds
+        {move(11, 10), 11, 10, false},   // the same cell again is no move
+        {move(3, 79), 3, 79, true},      // jumps are absolute
+        {drag(4, 79), 4, 79, true},      // with a button held too
+        {press(4, 79), 4, 79, false},
     };
-    for (const auto& s : steps) {
-        t.report(move(s.row, s.col));
-        Motion m = motion(t);
-        EXPECT_EQ(m.dy, s.dy) << s.row << "," << s.col;
-        EXPECT_EQ(m.dx, s.dx) << s.row << "," << s.col;
+    for (const auto& c : steps) {
+        t.report(c.r);
+        p = t.pointer();
+        EXPECT_EQ(p.row, c.row);
+        EXPECT_EQ(p.col, c.col);
+        EXPECT_EQ(p.moved, c.moved) << c.row << "," << c.col;
+        EXPECT_FALSE(t.pointer().moved) << "a move is told once";
     }
-    // Motion adds up until it is read.
-    t.report(move(2, 1));
-    t.report(move(3, 1));
-    EXPECT_EQ(motion(t).dy, 32);
-    EXPECT_EQ(motion(t).dy, 0);
+    // Moves between two looks add up to one.
+    t.report(move(5, 5));
+    t.report(move(6, 6));
+    p = t.pointer();
+    EXPECT_TRUE(p.moved);
+    EXPECT_EQ(p.row, 6);
 }
 
-TEST(MouseTracker, WheelTurnsAreOneArrowEach) {
+TEST(MouseTracker, ThePressCellStaysWhileThePointerMovesOn) {
+    MouseTracker t;
+    t.report(press(7, 12));
+    t.report(drag(9, 30));
+    t.report(release(9, 30));
+    EXPECT_EQ(t.buttons(), 1);
+    const plat::MousePointer p = t.pointer();
+    EXPECT_EQ(p.press_row, 7);
+    EXPECT_EQ(p.press_col, 12);
+    EXPECT_EQ(p.row, 9);
+    EXPECT_EQ(p.col, 30);
+    // The middle button presses nothing and leaves the press cell alone.
+    t.report(press(2, 2, 1));
+    EXPECT_EQ(t.pointer().press_row, 7);
+}
+
+TEST(MouseTracker, WheelTurnsComeOneALook) {
     MouseTracker t;
     t.report(wheel(true));
-    EXPECT_EQ(motion(t).dy, -18);
+    EXPECT_EQ(t.pointer().wheel, -1);
+    EXPECT_EQ(t.pointer().wheel, 0);
     t.report(wheel(false));
     t.report(wheel(false));
-    EXPECT_EQ(motion(t).dy, 36);
+    t.report(wheel(true));
+    t.report(wheel(false));
+    EXPECT_EQ(t.pointer().wheel, 1);
+    EXPECT_EQ(t.pointer().wheel, 1);
+    EXPECT_EQ(t.pointer().wheel, 0);
     EXPECT_EQ(t.buttons(), 0);
+    EXPECT_FALSE(t.pointer().moved) << "the wheel does not move the pointer";
+    // Handing the terminal away forgets turns not taken yet.
+    t.report(wheel(true));
+    t.release_all();
+    EXPECT_EQ(t.pointer().wheel, 0);
 }
 
 TEST(MouseTracker, ButtonsHeldUntilReleased) {
@@ -62,7 +85,6 @@ TEST(MouseTracker, ButtonsHeldUntilReleased) {
     EXPECT_EQ(t.buttons(), 1);
     t.report(drag(6, 5));
     EXPECT_EQ(t.buttons(), 1);   // held while moving
-    EXPECT_EQ(motion(t).dy, 16);
     t.report(press(6, 5, 2));
     EXPECT_EQ(t.buttons(), 3);
     t.report(release(6, 5));

@@ -1,5 +1,6 @@
-// The key wait: key codes, no type-ahead, mouse buttons and the mouse
-// movement thresholds, and the limit sound.
+// The key wait: key codes, keys that arrive together against keys that came
+// while the program was busy, mouse buttons with their cells, the pointer
+// and the wheel, and the limit sound.
 #include <deque>
 #include <vector>
 
@@ -29,11 +30,33 @@ TEST_F(KeyMouse, KeysComeAsTheirCodes) {
     }
 }
 
-TEST_F(KeyMouse, KeysTypedAheadAreDropped) {
-    h.input.burst({'a', 'b', 'c'});
+TEST_F(KeyMouse, KeysArrivingTogetherAreAllTypedInOrder) {
+    h.input.burst({'2', '4', '0', '0', tk::K_ENTER});
     h.input.key('d');
+    const int typed[] = {'2', '4', '0', '0', tk::K_ENTER, 'd'};
+    for (int k : typed) EXPECT_EQ(tk::KEYMOUSE(), k);
+}
+
+TEST_F(KeyMouse, KeysThatCameWhileTheProgramWasBusyAreDropped) {
+    h.input.key('a');
     EXPECT_EQ(tk::KEYMOUSE(), 'a');
+    // Busy with other work: a wait of the program that is not a key wait
+    // (the modem preparation, a pause), during which keys come.
+    h.input.burst({'x', 'y'});
+    h.waiter.wait(500);
+    ASSERT_EQ(h.input.buffered(), 2u);
+    h.input.key('d');
     EXPECT_EQ(tk::KEYMOUSE(), 'd');
+    EXPECT_TRUE(h.input.script_empty());
+}
+
+TEST_F(KeyMouse, KeysOfAWaitStayUntilTakenThroughBusyWork) {
+    // What came during a key wait was typed for the program and is not
+    // thrown away because the first key of it started some work.
+    h.input.burst({tk::K_F1, 'q'});
+    EXPECT_EQ(tk::KEYMOUSE(), tk::K_F1);
+    h.waiter.wait(500);
+    EXPECT_EQ(tk::KEYMOUSE(), 'q');
 }
 
 TEST_F(KeyMouse, WaitsThroughTheWaiterUntilAKeyComes) {
@@ -54,54 +77,7 @@ TEST_F(KeyMouse, WaitsInOneSleepForAKeyLongAway) {
     EXPECT_EQ(h.waiter.waited_ms, 60000);
 }
 
-struct MoveCase {
-    std::vector<std::pair<int, int>> moves;   // dy, dx
-    int code;                                 // 0: no arrow, the trailing key comes
-};
-
-TEST_F(KeyMouse, MovementBeyondTheThresholdsGivesArrows) {
-    const MoveCase cases[] = {
-        {{{-18, 0}}, tk::K_UP},
-        {{{-17, 0}}, 0},
-        {{{18, 0}}, tk::K_DOWN},
-        {{{17, 0}}, 0},
-        {{{0, -35}}, tk::K_LEFT},
-        {{{0, -34}}, 0},
-        {{{0, 35}}, tk::K_RIGHT},
-        {{{0, 34}}, 0},
-        {{{18, 100}}, tk::K_DOWN},      // vertical is tested first
-        {{{-18, -100}}, tk::K_UP},
-        {{{17, 35}}, tk::K_RIGHT},
-        {{{10, 0}, {10, 0}}, tk::K_DOWN},   // summed within one wait
-        {{{-20, 0}, {20, 0}}, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.moves[0].first << "," << c.moves[0].second);
-        for (const auto& [dy, dx] : c.moves) h.input.move(dy, dx);
-        h.input.key('z');
-        const int got = tk::KEYMOUSE();
-        if (c.code) {
-            EXPECT_EQ(got, c.code);
-            EXPECT_EQ(S().mouse_event, 1);
-            EXPECT_EQ(tk::KEYMOUSE(), 'z');
-        } else {
-            EXPECT_EQ(got, 'z');
-        }
-        EXPECT_EQ(S().mouse_event, 0);
-        ASSERT_TRUE(h.input.script_empty());
-    }
-}
-
-TEST_F(KeyMouse, MovementSumsStartAfreshEachWait) {
-    h.input.move(10, 0);
-    h.input.key('a');
-    h.input.move(10, 0);
-    h.input.key('b');
-    EXPECT_EQ(tk::KEYMOUSE(), 'a');
-    EXPECT_EQ(tk::KEYMOUSE(), 'b');
-}
-
-TEST_F(KeyMouse, ButtonsGiveTheirKeys) {
+TEST_F(KeyMouse, ButtonsGiveTheirKeysAndTheCellOfThePress) {
     struct Case {
         int left, right, buttons, code;
     } cases[] = {
@@ -109,12 +85,52 @@ TEST_F(KeyMouse, ButtonsGiveTheirKeys) {
         {269, 27, 1, 13},                 // only the low 8 bits
         {65, 66, 1, 65}, {65, 66, 2, 66},
     };
+    int row = 2;
     for (const auto& c : cases) {
         tk::MBUTTONS(c.left, c.right);
-        h.input.click(c.buttons);
+        h.input.click_at(row, 3 * row, c.buttons);
         EXPECT_EQ(tk::KEYMOUSE(), c.code);
         EXPECT_EQ(S().mouse_event, 1);
+        EXPECT_EQ(S().mouse_row, row);
+        EXPECT_EQ(S().mouse_col, 3 * row);
+        ++row;
     }
+}
+
+TEST_F(KeyMouse, MovementGivesACodeOnlyWhileAListFollowsThePointer) {
+    // Nothing follows it: movement does nothing, however far.
+    h.input.point(3, 3);
+    h.input.point(20, 70);
+    h.input.key('z');
+    EXPECT_EQ(tk::KEYMOUSE(), 'z');
+    EXPECT_EQ(S().mouse_event, 0);
+
+    S().pointer_wanted = 1;
+    h.input.point(7, 12);
+    EXPECT_EQ(tk::KEYMOUSE(), tk::POINTER_MOVED);
+    EXPECT_EQ(S().mouse_event, 1);
+    EXPECT_EQ(S().mouse_row, 7);
+    EXPECT_EQ(S().mouse_col, 12);
+    // Within the same cell it has not moved.
+    h.input.point(7, 12);
+    h.input.key('k');
+    EXPECT_EQ(tk::KEYMOUSE(), 'k');
+    EXPECT_EQ(S().mouse_event, 0);
+    h.input.point(8, 12);
+    EXPECT_EQ(tk::KEYMOUSE(), tk::POINTER_MOVED);
+    EXPECT_EQ(S().mouse_row, 8);
+}
+
+TEST_F(KeyMouse, EachWheelTurnIsOneLine) {
+    h.input.wheel(-2);   // two turns between two looks
+    h.input.key('k');
+    EXPECT_EQ(tk::KEYMOUSE(), tk::K_UP);
+    EXPECT_EQ(S().mouse_event, 1);
+    EXPECT_EQ(tk::KEYMOUSE(), tk::K_UP);
+    EXPECT_EQ(tk::KEYMOUSE(), 'k');
+    h.input.wheel(1);
+    EXPECT_EQ(tk::KEYMOUSE(), tk::K_DOWN);
+    EXPECT_EQ(S().mouse_event, 1);
 }
 
 TEST_F(KeyMouse, EachClickCountsOnce) {
@@ -126,14 +142,17 @@ TEST_F(KeyMouse, EachClickCountsOnce) {
     EXPECT_EQ(tk::KEYMOUSE(), 'k');
 }
 
-TEST_F(KeyMouse, ButtonsOnlyModeIgnoresMovement) {
+TEST_F(KeyMouse, ButtonsOnlyModeIgnoresMovementAndTheWheel) {
     tk::MOUSEON(2);
-    h.input.move(-50, 0);
-    h.input.move(0, 80);
+    S().pointer_wanted = 1;
+    h.input.point(5, 5);
+    h.input.wheel(3);
+    h.input.point(9, 40);
     h.input.click(2);
     EXPECT_EQ(tk::KEYMOUSE(), 27);
     h.input.click(1);
     EXPECT_EQ(tk::KEYMOUSE(), 13);
+    EXPECT_EQ(S().mouse_row, 9);
 }
 
 TEST_F(KeyMouse, MouseLeftOutWithoutDriverOrInModeZero) {
@@ -141,8 +160,9 @@ TEST_F(KeyMouse, MouseLeftOutWithoutDriverOrInModeZero) {
         S() = tk::State{};
         tk::SETWIND(1, 0, 8);
         tk::MOUSEON(variant == 0 ? 0 : 1);
+        S().pointer_wanted = 1;
         h.input.mouse = variant == 0;
-        h.input.move(-50, 0);
+        h.input.point(5, 5);
         h.input.key('k');
         EXPECT_EQ(tk::KEYMOUSE(), 'k') << variant;
         EXPECT_EQ(S().mouse_present, variant == 0 ? 1 : 0);
@@ -166,7 +186,8 @@ public:
         keys.pop_front();
         return k;
     }
-    void flush_keys() override { keys.clear(); }
+    void begin_key_wait() override {}
+    void end_key_wait() override {}
     bool mouse_present() override { return true; }
     int mouse_buttons() override {
         ++button_looks;
@@ -176,7 +197,7 @@ public:
         }
         return 0;
     }
-    void mouse_motion(int& dy, int& dx) override { dy = dx = 0; }
+    plat::MousePointer mouse_pointer() override { return {}; }
 };
 
 class HeldButton : public KeyMouse {

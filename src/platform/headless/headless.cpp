@@ -89,11 +89,23 @@ void ScriptedInput::click(int buttons) {
     script_.push_back(std::move(it));
 }
 
-void ScriptedInput::move(int dy, int dx) {
+void ScriptedInput::click_at(int row, int col, int buttons) {
+    point(row, col);
+    click(buttons);
+}
+
+void ScriptedInput::point(int row, int col) {
     ScriptItem it;
-    it.kind = ScriptItem::Motion;
-    it.dy = dy;
-    it.dx = dx;
+    it.kind = ScriptItem::Point;
+    it.row = row;
+    it.col = col;
+    script_.push_back(std::move(it));
+}
+
+void ScriptedInput::wheel(int turns) {
+    ScriptItem it;
+    it.kind = ScriptItem::Wheel;
+    it.turns = turns;
     script_.push_back(std::move(it));
 }
 
@@ -113,7 +125,8 @@ std::optional<int64_t> ScriptedInput::next_due() const {
 }
 
 void ScriptedInput::arrive() {
-    while (buffer_.empty() && held_ == 0 && !script_.empty()) {
+    // Wheel turns are taken one a look before what came after them arrives.
+    while (buffer_.empty() && held_ == 0 && (pointer_.wheel == 0 || !mouse) && !script_.empty()) {
         ScriptItem& h = script_.front();
         if (h.after_ms > 0 && !h.due_ms) h.due_ms = last_arrival_ms_ + h.after_ms;
         if (h.due_ms && clock_.monotonic_ms() < *h.due_ms) return;
@@ -125,14 +138,21 @@ void ScriptedInput::arrive() {
         switch (it.kind) {
         case ScriptItem::Keys:
             for (int k : it.keys) buffer_.push_back(k);
+            if (wait_open_) waited_ = buffer_.size();
             return;
         case ScriptItem::Press:
             held_ = it.buttons;
             held_seen_ = false;
+            pointer_.press_row = pointer_.row;
+            pointer_.press_col = pointer_.col;
             return;
-        case ScriptItem::Motion:
-            motion_dy_ += it.dy;
-            motion_dx_ += it.dx;
+        case ScriptItem::Point:
+            if (it.row != pointer_.row || it.col != pointer_.col) pointer_.moved = true;
+            pointer_.row = it.row;
+            pointer_.col = it.col;
+            return;
+        case ScriptItem::Wheel:
+            pointer_.wheel += it.turns;
             return;
         case ScriptItem::Call:
             if (it.call) it.call();
@@ -151,7 +171,13 @@ int ScriptedInput::take_key() {
     if (buffer_.empty()) return 0;
     int k = buffer_.front();
     buffer_.pop_front();
+    if (waited_ > 0) --waited_;
     return k;
+}
+
+void ScriptedInput::begin_key_wait() {
+    buffer_.resize(waited_);   // what arrived while the program was busy
+    wait_open_ = true;
 }
 
 int ScriptedInput::mouse_buttons() {
@@ -167,11 +193,14 @@ int ScriptedInput::mouse_buttons() {
     return held_;
 }
 
-void ScriptedInput::mouse_motion(int& dy, int& dx) {
-    if (mouse) arrive();
-    dy = motion_dy_;
-    dx = motion_dx_;
-    motion_dy_ = motion_dx_ = 0;
+MousePointer ScriptedInput::mouse_pointer() {
+    if (!mouse) return {};
+    arrive();
+    MousePointer p = pointer_;
+    pointer_.moved = false;
+    p.wheel = pointer_.wheel < 0 ? -1 : pointer_.wheel > 0 ? 1 : 0;   // one turn a look
+    pointer_.wheel -= p.wheel;
+    return p;
 }
 
 // ---------------------------------------------------------------- waiter

@@ -55,12 +55,15 @@ public:
 
 // One entry of the keyboard script. It arrives when the program looks at the
 // keyboard (or waits) with nothing else pending, once its time has come and
-// its condition holds.
+// its condition holds. Keys that arrive inside the toolkit's key wait are
+// kept until taken; keys that arrive elsewhere (in another wait of the
+// program, which is busy then) are dropped when the next key wait begins.
 struct ScriptItem {
-    enum Kind { Keys, Press, Motion, Call } kind = Keys;
-    std::vector<int> keys;           // Keys: arrive together (several = type-ahead)
+    enum Kind { Keys, Press, Point, Wheel, Call } kind = Keys;
+    std::vector<int> keys;           // Keys: arrive together
     int buttons = 0;                 // Press: held until the program has seen them once
-    int dy = 0, dx = 0;              // Motion, in mickeys
+    int row = 0, col = 0;            // Point: the cell the pointer goes to
+    int turns = 0;                   // Wheel: negative up, positive down
     std::function<void()> call;      // Call: run by the script (e.g. to change a fake)
     int64_t after_ms = 0;            // arrives this long after the previous entry arrived
     std::optional<int64_t> due_ms;   // monotonic time before which it does not arrive
@@ -75,11 +78,13 @@ public:
     void key(int code);                          // one key
     void keys(std::initializer_list<int> codes); // one after the other, each its own entry
     void text(std::string_view s);               // each byte its own entry
-    void burst(std::vector<int> codes);          // typed together, before the program looks
+    void burst(std::vector<int> codes);          // typed together: they arrive at one look
     void key_after_ms(int64_t delay_ms, int code);   // arrives delay_ms after the previous entry's arrival
     void key_when(std::function<bool()> cond, int code);
-    void click(int buttons);                     // 1 left, 2 right
-    void move(int dy, int dx);
+    void click(int buttons);                     // 1 left, 2 right; where the pointer is
+    void click_at(int row, int col, int buttons = 1);   // the pointer goes there, then the click
+    void point(int row, int col);                // the pointer moves to that cell
+    void wheel(int turns);                       // negative up, positive down
     void call(std::function<void()> fn);
     void add(ScriptItem item) { script_.push_back(std::move(item)); }
 
@@ -90,10 +95,11 @@ public:
     // InputPort
     bool key_waiting() override;
     int take_key() override;
-    void flush_keys() override { buffer_.clear(); }
+    void begin_key_wait() override;
+    void end_key_wait() override { wait_open_ = false; }
     bool mouse_present() override { return mouse; }
     int mouse_buttons() override;
-    void mouse_motion(int& dy, int& dx) override;
+    MousePointer mouse_pointer() override;
 
     // Next due time of the script's head, if it has one.
     std::optional<int64_t> next_due() const;
@@ -103,9 +109,11 @@ private:
     FakeClock& clock_;
     std::deque<ScriptItem> script_;
     std::deque<int> buffer_;
+    size_t waited_ = 0;              // the first keys of buffer_ that arrived inside a key wait
+    bool wait_open_ = false;
     int held_ = 0;
     bool held_seen_ = false;
-    int motion_dy_ = 0, motion_dx_ = 0;
+    MousePointer pointer_;
     int64_t last_arrival_ms_ = 0;
 
 public:

@@ -1,16 +1,9 @@
 #include "platform/terminal/mouse_tracker.h"
 
-#include <climits>
-
 namespace plat::term {
 namespace {
 
-int clamp_add(int a, int b) {
-    long long s = static_cast<long long>(a) + b;
-    if (s > INT_MAX / 2) return INT_MAX / 2;
-    if (s < -INT_MAX / 2) return -INT_MAX / 2;
-    return static_cast<int>(s);
-}
+constexpr int WHEEL_MAX = 64;   // turns kept at most, each way
 
 int bit_of(int button) { return button == 0 ? 1 : button == 2 ? 2 : 0; }   // middle: none
 
@@ -20,16 +13,12 @@ void MouseTracker::report(const MouseReport& r) {
     if (r.wheel) {
         // Wheel up is button 0 (64), down is button 1 (65); 66/67 go sideways.
         if (!r.release) {
-            if (r.button == 0) dy_ = clamp_add(dy_, -MICKEYS_PER_WHEEL);
-            if (r.button == 1) dy_ = clamp_add(dy_, MICKEYS_PER_WHEEL);
+            if (r.button == 0 && wheel_ > -WHEEL_MAX) --wheel_;
+            if (r.button == 1 && wheel_ < WHEEL_MAX) ++wheel_;
         }
         return;
     }
-    if (known_) {
-        dx_ = clamp_add(dx_, (r.col - col_) * MICKEYS_PER_COL);
-        dy_ = clamp_add(dy_, (r.row - row_) * MICKEYS_PER_ROW);
-    }
-    known_ = true;
+    if (r.row != row_ || r.col != col_) moved_ = true;
     row_ = r.row;
     col_ = r.col;
     if (r.motion) return;   // moving, perhaps with a button held: the buttons stay as they are
@@ -37,9 +26,11 @@ void MouseTracker::report(const MouseReport& r) {
         // The X10 form does not say which button went up: then all did.
         if (r.button == 3) held_ = 0;
         else held_ &= ~bit_of(r.button);
-    } else {
+    } else if (bit_of(r.button) != 0) {
         held_ |= bit_of(r.button);
         latched_ |= bit_of(r.button);
+        press_row_ = r.row;
+        press_col_ = r.col;
     }
 }
 
@@ -49,10 +40,28 @@ int MouseTracker::buttons() {
     return b;
 }
 
-void MouseTracker::take_motion(int& dy, int& dx) {
-    dy = dy_;
-    dx = dx_;
-    dy_ = dx_ = 0;
+MousePointer MouseTracker::pointer() {
+    MousePointer p;
+    p.row = row_;
+    p.col = col_;
+    p.press_row = press_row_;
+    p.press_col = press_col_;
+    p.moved = moved_;
+    moved_ = false;
+    if (wheel_ < 0) {
+        p.wheel = -1;
+        ++wheel_;
+    } else if (wheel_ > 0) {
+        p.wheel = 1;
+        --wheel_;
+    }
+    return p;
+}
+
+void MouseTracker::release_all() {
+    held_ = latched_ = 0;
+    wheel_ = 0;
+    moved_ = false;
 }
 
 }  // namespace plat::term

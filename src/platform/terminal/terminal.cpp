@@ -384,6 +384,7 @@ void Terminal::pump() {
             if (ev.key >= 32 && ev.key < 256 && paste_.size() < PASTE_MAX) paste_.push_back(ev.key);
         } else if (keys_.size() < KEY_QUEUE_MAX) {
             keys_.push_back(ev.key);
+            if (key_wait_open_) waited_keys_ = keys_.size();
         }
     }
 }
@@ -395,16 +396,32 @@ bool Terminal::key_waiting() {
 
 int Terminal::take_key() {
     pump();
-    std::deque<int>& q = keys_.empty() ? paste_ : keys_;
-    if (q.empty()) return 0;
-    int k = q.front();
-    q.pop_front();
+    if (!keys_.empty()) {
+        const int k = keys_.front();
+        keys_.pop_front();
+        if (waited_keys_ > 0) --waited_keys_;
+        return k;
+    }
+    if (paste_.empty()) return 0;
+    const int k = paste_.front();
+    paste_.pop_front();
     return k;
 }
 
-void Terminal::flush_keys() {
+void Terminal::begin_key_wait() {
+    // Bytes the terminal sent since the last key wait ended are read now.
+    // When the program comes straight back (it only handled the last key)
+    // they belong to the keys being typed; after longer work they came
+    // while it was busy.
+    key_wait_open_ = now_ms() - key_wait_ended_ms_ < ESCAPE_MS;
     pump();
-    keys_.clear();
+    keys_.resize(waited_keys_);   // what came while nobody waited for it
+    key_wait_open_ = true;
+}
+
+void Terminal::end_key_wait() {
+    key_wait_open_ = false;
+    key_wait_ended_ms_ = now_ms();
 }
 
 int Terminal::mouse_buttons() {
@@ -412,9 +429,9 @@ int Terminal::mouse_buttons() {
     return tracker_.buttons();
 }
 
-void Terminal::mouse_motion(int& dy, int& dx) {
+MousePointer Terminal::mouse_pointer() {
     pump();
-    tracker_.take_motion(dy, dx);
+    return tracker_.pointer();
 }
 
 void Terminal::wait(int timeout_ms) {

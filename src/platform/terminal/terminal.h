@@ -36,10 +36,11 @@ public:
     // InputPort
     bool key_waiting() override;
     int take_key() override;
-    void flush_keys() override;
+    void begin_key_wait() override;
+    void end_key_wait() override;
     bool mouse_present() override { return mouse_; }
     int mouse_buttons() override;
-    void mouse_motion(int& dy, int& dx) override;
+    MousePointer mouse_pointer() override;
 
     // DisplayPort
     bool has_colour() override { return depth_ != Depth::Mono; }
@@ -90,6 +91,9 @@ private:
     KeyDecoder decoder_;
     MouseTracker tracker_;
     std::deque<int> keys_;
+    size_t waited_keys_ = 0;       // the first keys of keys_ that came during a key wait
+    bool key_wait_open_ = false;
+    int64_t key_wait_ended_ms_ = 0;
     std::deque<int> paste_;        // pasted characters: kept when the typed-ahead keys are dropped
     static constexpr size_t PASTE_MAX = 4096;
     int64_t last_byte_ms_ = 0;

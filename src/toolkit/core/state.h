@@ -75,7 +75,17 @@ struct State {
     int mouse_present = 0;
     int mouse_event = 0;        // 1 when KEYMOUSE's last code came from the mouse
     int button_held = 0;        // 1 when KEYMOUSE last returned a button still held down
+    // The screen cell (1-based) of KEYMOUSE's last mouse code: where the
+    // button went down, or where the pointer moved to; 0 when not known.
+    int mouse_row = 0;
+    int mouse_col = 0;
+    int pointer_wanted = 0;     // 1 while a pick list follows the pointer (POINTER_MOVED)
 };
+
+// KEYMOUSE's code for the pointer moving to another cell (mouse_row and
+// mouse_col say which), given only while pointer_wanted is 1: a pick list
+// moves its bar there. Elsewhere movement does nothing.
+inline constexpr int POINTER_MOVED = 0xFF00;
 
 State& S();
 

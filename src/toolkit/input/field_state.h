@@ -52,7 +52,11 @@ struct RunState {
     int remembered_attr = 0;
     bool has_remembered = false;
     std::string before;         // the current field's value before its edit
+    int clicked = 0;            // the field a click left the current one for (key code 21)
 };
+
+// Key code of a field left by a click on another field of the input screen.
+constexpr int KEY_CLICKED_FIELD = 21;
 
 // One input screen as SETINPT leaves it.
 struct ScreenTable {
@@ -116,5 +120,8 @@ void FILLFLD(const std::string& value, std::string& work, const std::string& all
 
 // ---- input screens (multinpt.cpp, setinpt.cpp)
 int SETFLDS(std::string& table, int screen_width);   // 0 or error 1..4
+// The field of the running input screen that can be visited and whose cells
+// hold the screen cell (1-based); 0 for none or when no screen runs.
+int field_at(int row, int col);
 
 }  // namespace tk::input

@@ -1,5 +1,7 @@
 // The editing loop of one field: draws it, reads keys, edits the text in the
 // field's screen cells and ends with a key code.
+#include <algorithm>
+
 #include "toolkit/input/field_state.h"
 
 namespace tk::input {
@@ -187,6 +189,24 @@ void FILLFLD(const std::string& value, std::string& work, const std::string& all
     for (;;) {
         const int k = KEYMOUSE();
         int code = 0;
+        if (S().mouse_event && k == S().left_key && f.screen_mode) {
+            // A click on a field of the screen goes to that field; on this
+            // one it puts the cursor there (at most just after the text).
+            const int target = field_at(S().mouse_row, S().mouse_col);
+            if (target != 0 && target == R().current) {
+                if (!f.view_only) {
+                    f.cursor = std::min(S().mouse_col - f.col, f.length);
+                    f.first_key = 0;
+                    CURPOS();
+                }
+                continue;
+            }
+            if (target != 0) {
+                R().clicked = target;
+                f.key_code = KEY_CLICKED_FIELD;
+                break;
+            }
+        }
         if (k > 0 && k < 256) code = character_key(k, allowed);
         else if (k >= 256) code = scan_key(k >> 8);
         if (code == 0) continue;

@@ -139,6 +139,10 @@ void AFTINPT(const ScreenTable& sc, int key) {
     RunState& r = R();
     if (key >= 28) return;
     switch (key) {
+        case KEY_CLICKED_FIELD:
+            r.current = r.clicked;
+            r.direction = 1;
+            return;
         case 13:
         case 19:
             r.current = r.current >= r.field_count ? 1 : r.current + 1;
@@ -170,7 +174,20 @@ void AFTINPT(const ScreenTable& sc, int key) {
     }
 }
 
+const ScreenTable* running = nullptr;   // the screen MULTINPT is editing
+
 }  // namespace
+
+int field_at(int row, int col) {
+    if (!running) return 0;
+    const int count = static_cast<int>(running->fields.size() / REC_SIZE);
+    for (int i = 1; i <= count; ++i) {
+        const Record r = record(*running, i);
+        if (r.letter >= DISPLAY_ONLY) continue;
+        if (row == r.row && col >= r.col && col < r.col + r.width) return i;
+    }
+    return 0;
+}
 
 }  // namespace input
 
@@ -207,6 +224,7 @@ void MULTINPT(int screen, int& field, const std::string& mode, int& retfield, in
 
     GETCUR();
     r.current = field;
+    running = &sc;
     for (;;) {
         PREINPT_search(sc);
         if (r.ret_field > 0 &&
@@ -252,6 +270,7 @@ void MULTINPT(int screen, int& field, const std::string& mode, int& retfield, in
         break;
     }
 
+    running = nullptr;
     SETCUR();
     retfield = r.ret_field;
     field = r.current;

@@ -96,6 +96,18 @@ void toggle_all_marks(List& l) {
 
 bool is_function_key(int key) { return key >= K_F1 && key <= K_F10 && (key - K_F1) % 256 == 0; }
 
+// The item whose row holds the screen cell (1-based), between the borders
+// of the list window; 0 for any other cell, and in viewer mode, which has
+// no bar to put there.
+int item_at(const List& l, int row, int col) {
+    if (l.option(OPT_L)) return 0;
+    const int r = row - S().origin_row;
+    const int c = col - S().origin_col;
+    if (r < 1 || r > l.visible || c < 1 || c > l.width - 2) return 0;
+    const int i = l.top() + r - 1;
+    return i <= l.count ? i : 0;
+}
+
 }  // namespace
 
 void SCRLWIND(const StrArray& items, const StrArray& infos, const std::string& heading, int count,
@@ -128,8 +140,11 @@ void SCRLWIND(const StrArray& items, const StrArray& infos, const std::string& h
     const bool sideways = hotcolour == 0 && l.longest > l.width - 4;
     int last_step = 1;
     bool done = display(l, last_step);
+    // The bar follows the pointer over the rows.
+    S().pointer_wanted = l.option(OPT_L) ? 0 : 1;
 
     while (!done) {
+        const int pointer_row = S().mouse_row;   // where the mouse was last seen
         const int key = KEYMOUSE();
         const bool mouse = S().mouse_event != 0;
         int step = 0, side = 0, res = -1;
@@ -137,7 +152,30 @@ void SCRLWIND(const StrArray& items, const StrArray& infos, const std::string& h
         bool jump_ends = false;    // option A: a jump ends the list
         int mark_key = 0;          // '+' or '-' as a marking key
 
-        if (key == K_DOWN) {
+        if (mouse && key == S().left_key) {
+            // A click on an item's row puts the bar there first, then the
+            // button acts as its key; a click on a separator does nothing.
+            const int target = item_at(l, S().mouse_row, S().mouse_col);
+            if (target != 0 && l.separator(target)) continue;
+            if (target != 0) {
+                if (target != l.item) {
+                    last_step = target - l.item;
+                    move(l, last_step);
+                    display(l, last_step);
+                }
+                quiet = true;   // the click has done something even where its key is refused
+            }
+        }
+
+        if (key == POINTER_MOVED) {
+            // Over an item the bar goes to it. A separator is skipped in
+            // the direction of the move, as the keys skip it, when the
+            // pointer comes onto its row (not while it runs along it).
+            const int target = item_at(l, S().mouse_row, S().mouse_col);
+            const bool onto = S().mouse_row != pointer_row;
+            if (target != 0 && (onto || !l.separator(target))) step = target - l.item;
+            quiet = true;
+        } else if (key == K_DOWN) {
             if (l.item < count) step = (l.option(OPT_L) && l.line == 1) ? v : 1;
             else if (l.edge_exit()) res = 19;
             else if (mouse) quiet = true;
@@ -258,6 +296,7 @@ void SCRLWIND(const StrArray& items, const StrArray& infos, const std::string& h
         }
     }
 
+    S().pointer_wanted = 0;
     if (l.option(OPT_M)) {
         const std::string marks = l.marks.substr(1);
         options = marks.find_first_not_of(MARK_BLANK) == std::string::npos ? std::string() : marks;

@@ -1,0 +1,126 @@
+// The mouse and keys as a terminal delivers them, on the real program: a
+// click acts on the row it lands on, the pointer carries the bar over the
+// list, and keys that arrive in one burst are all typed.
+#include <string>
+#include <vector>
+
+#include "e2e/screens_fixture.h"
+
+namespace {
+
+using namespace screens;
+
+const std::vector<Entry> FIVE = {
+    {"Adams", "the first", "555-0001"},
+    {"Baker", "the second", "555-0002"},
+    {"Clark", "the third", "555-0003"},
+    {"Dentist", "the fourth", "555-0004"},
+    {"Evans", "the fifth", "555-0005"},
+};
+
+// The list window's first item row; item i stands on row FIRST_ROW + i - 1.
+constexpr int FIRST_ROW = 12;
+
+TEST(MouseE2E, AClickOnTheFourthRowDialsTheFourthEntry) {
+    TempDir dir;
+    fs::create_directory(dir.at("locks"));
+    const std::string link = dir.at("modem");
+    ModemSim sim(link, dir.at("received"), "SILENT", 300);
+    ASSERT_TRUE(sim.wait_ready());
+    Layout l;
+    l.entries = FIVE;
+    lay_out(dir, l);
+    e2e::Session s(e2e::binary("telvix"),
+                   options_in(dir, {{"TELVIX_COM1", link}, {"TELVIX_LOCKDIR", dir.at("locks")}}));
+    ASSERT_TRUE(wait_main(s, 5));
+    ASSERT_TRUE(s.wait_text(25, "the first", 1));
+    // The bar is on the first entry; the pointer comes straight from
+    // outside the window onto the fourth row and clicks there.
+    s.mouse_press(FIRST_ROW + 3, 20);
+    s.mouse_release(FIRST_ROW + 3, 20);
+    ASSERT_TRUE(s.wait_text(25, "Preparing your modem...", 2));
+    EXPECT_EQ(s.text(24, 2, 10), "the fourth") << s.dump();
+    ASSERT_TRUE(s.wait_until([&] { return contains(dir.read("received"), "ATDT"); }, "the dial command", 15000));
+    const std::string sent = dir.read("received");
+    EXPECT_TRUE(contains(sent, "0004")) << sent;
+    EXPECT_FALSE(contains(sent, "0001")) << sent;
+    s.type(e2e::keys::Esc);
+    ASSERT_TRUE(wait_main(s, 5));
+    s.type(e2e::keys::Esc);
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
+TEST(MouseE2E, ThePointerHighlightsTheRowUnderIt) {
+    TempDir dir;
+    Layout l;
+    l.entries = FIVE;
+    lay_out(dir, l);
+    e2e::Session s(e2e::binary("telvix"), options_in(dir));
+    ASSERT_TRUE(wait_main(s, 5));
+    ASSERT_TRUE(s.wait_text(25, "the first", 1));
+    struct Step {
+        int row, col;   // where the pointer goes
+        int bar_row;    // where the bar is then
+        const char* note;
+    } steps[] = {
+        {FIRST_ROW + 2, 10, FIRST_ROW + 2, "the third"},
+        {FIRST_ROW + 4, 30, FIRST_ROW + 4, "the fifth"},
+        // Off the list's rows the bar stays: the border, the rows below
+        // the last entry, the version window, the title.
+        {FIRST_ROW + 1, 2, FIRST_ROW + 4, "the fifth"},
+        {FIRST_ROW + 6, 10, FIRST_ROW + 4, "the fifth"},
+        {12, 60, FIRST_ROW + 4, "the fifth"},
+        {3, 20, FIRST_ROW + 4, "the fifth"},
+        {FIRST_ROW + 1, 5, FIRST_ROW + 1, "the second"},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(testing::Message() << "pointer at " << st.row << "," << st.col);
+        s.mouse_move(st.row, st.col);
+        s.settle(100);   // where nothing is to change, give it the chance to go wrong
+        ASSERT_TRUE(s.wait_text(25, st.note, 1));
+        ASSERT_TRUE(s.wait_until([&] { return bar_on(s, st.bar_row, 4); }, "the bar"));
+        for (int r = FIRST_ROW; r < FIRST_ROW + 5; ++r) {
+            if (r == st.bar_row) continue;
+            EXPECT_FALSE(bar_on(s, r, 4)) << "row " << r << "\n" << s.dump();
+        }
+    }
+    // Keys go on from where the pointer left the bar.
+    s.type(e2e::keys::Down);
+    ASSERT_TRUE(s.wait_text(25, "the third", 1));
+    s.type(e2e::keys::Esc);
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
+TEST(KeysE2E, KeysArrivingInOneBurstAreAllTyped) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> writes;   // each written at once, after the first question shows
+        std::string settings;
+    } cases[] = {
+        {"the speed and its ENTER", {"\r", "2400\r", "\r", "\r"}, "1\r\n2400\r\nTYPE\r\nT\r\n"},
+        {"every answer in one", {"2\r1200\rP\rless\r"}, "2\r\n1200\r\nLESS\r\nP\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        Layout l;
+        l.settings = "";   // the first start: the configuration comes up
+        lay_out(dir, l);
+        e2e::Session s(e2e::binary("telvix"), options_in(dir));
+        ASSERT_TRUE(s.wait_text(13, "1", 58));
+        const int fields[][2] = {{13, 58}, {15, 56}, {17, 59}, {20, 44}};
+        for (size_t i = 0; i < c.writes.size(); ++i) {
+            // One question at a time when the writes are single answers.
+            if (c.writes.size() > 1) {
+                ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == fields[i][0]; }, "question " + std::to_string(i + 1)));
+            }
+            s.type(c.writes[i]);
+        }
+        ASSERT_TRUE(wait_main(s, 1));
+        EXPECT_EQ(dir.read("telvix.cnf"), c.settings);
+        s.type(e2e::keys::Esc);
+        EXPECT_EQ(s.wait_exit(), 0);
+    }
+}
+
+}  // namespace
