@@ -140,11 +140,21 @@ struct FilePort {
     virtual bool exists(const std::string& name) = 0;
     // Replaces the file whole: written to a new file in the same directory,
     // flushed to disk, then renamed over the old one. Throws on any failure,
-    // and the old file is then untouched.
+    // and the old file is then untouched. A file the user may not write is
+    // refused; the new file keeps the old one's mode, owner and group; a
+    // name that is a symbolic link has the file it names replaced.
     virtual void replace(const std::string& name, std::string_view data) = 0;
-    virtual void append(const std::string& name, std::string_view data) = 0;  // creates if missing
+    // Replaces `to` with the contents of `from`, made as open as `from` is.
+    virtual void keep_copy(const std::string& from, const std::string& to) { replace(to, read_all(from)); }
+    // Appends the data whole or not at all; creates the file if missing.
+    virtual void append(const std::string& name, std::string_view data) = 0;
     virtual void remove(const std::string& name) = 0;   // throws when it exists and cannot go
     virtual std::string path_of(const std::string& name) = 0;   // for external programs
+    // Between these another instance of the program saves nothing, so a
+    // list read and replaced in between loses no change of theirs. Nested
+    // calls are counted. lock_saves throws when the lock cannot be had.
+    virtual void lock_saves() {}
+    virtual void unlock_saves() {}
 };
 
 // Running other programs on the terminal (the display is suspended by the

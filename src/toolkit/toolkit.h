@@ -38,6 +38,10 @@ plat::CellBuffer& screen();
 // waits until one of them (or a signal) comes.
 void idle(int timeout_ms);
 
+// Shows the screen on the display now, without waiting: before work that
+// blocks (a save, another program) so that its message is seen.
+void show_now();
+
 // ---- screen and direct text output
 int DISPLAYTYPE();
 void APRINT(const std::string& text, int row, int col, int attr);

@@ -163,14 +163,19 @@ TEST_F(DialFixture, LogThatCannotBeCreatedIsTheWrongDirectoryScreen) {
     EXPECT_FALSE(h.has_file("telvix.log"));
 }
 
-TEST_F(DialFixture, RecordThatCannotBeAppendedReturnsToTheMainScreen) {
+// A record that cannot be appended is not lost unseen: the disk-full
+// screen follows.
+TEST_F(DialFixture, RecordThatCannotBeAppendedShowsTheDiskFullScreen) {
     h.write_file("telvix.log", app::log_header());
     FaultyFiles files(*h.files);
     files.fail_append = true;
     h.use_files(&files);
     answered_call(h.input, 5);
-    EXPECT_EQ(run_from(Step::DIALNUM), Step::MENU);
-    EXPECT_EQ(path()[path().size() - 2], Step::MENUERR);
+    run_from(Step::DIALNUM);
+    auto finished = std::find(path().begin(), path().end(), Step::FINISHED);
+    ASSERT_NE(finished, path().end());
+    ASSERT_GE(path().end() - finished, 2);
+    EXPECT_EQ(finished[1], Step::DISKFULL);
     EXPECT_EQ(log(), app::log_header());
 }
 

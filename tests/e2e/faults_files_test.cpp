@@ -24,16 +24,21 @@ std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); 
 }
 
 // What may lie in the directory after a kill: the program's files, and the
-// new file of a replacement that the kill cut short (its own name, the
-// process id at its end).
+// new file of a replacement that the kill cut short (its own name, ".new",
+// the process id, a dot and six random letters or digits).
 bool known_name(const std::string& n, bool& leftover) {
     leftover = false;
     static const std::set<std::string> files{"TELVIX21.BSV", "telvix.cnf", "telvix.dat", "telvix.bak"};
     if (files.count(n)) return true;
     for (const char* base : {"telvix.dat.new", "telvix.bak.new"}) {
         const std::string b = base;
-        if (n.size() > b.size() && n.rfind(b, 0) == 0 &&
-            n.find_first_not_of("0123456789", b.size()) == std::string::npos) {
+        if (n.rfind(b, 0) != 0) continue;
+        const size_t dot = n.find('.', b.size());
+        if (dot == std::string::npos || dot == b.size() ||
+            n.find_first_not_of("0123456789", b.size()) != dot || n.size() != dot + 7)
+            continue;
+        if (std::all_of(n.begin() + static_cast<long>(dot) + 1, n.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
             leftover = true;
             return true;
         }

@@ -5,6 +5,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -96,6 +98,14 @@ Session::Session(const std::string& program, Options opts) : rows_(opts.rows), c
         unsetenv("COLUMNS");
         unsetenv("LINES");
         for (const auto& [k, v] : opts.env) setenv(k.c_str(), v.c_str(), 1);
+        for (const auto& [resource, value] : opts.limits) {
+            struct rlimit rl {static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+            if (setrlimit(resource, &rl) != 0) _exit(125);
+        }
+        if (opts.run_as >= 0 && geteuid() == 0) {
+            const gid_t g = static_cast<gid_t>(opts.run_as);
+            if (setgroups(1, &g) != 0 || setgid(g) != 0 || setuid(static_cast<uid_t>(opts.run_as)) != 0) _exit(124);
+        }
         std::vector<char*> argv;
         for (auto& a : argv_s) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -74,6 +74,8 @@ struct Options {
     std::vector<std::string> args;                              // after the program name
     std::vector<std::pair<std::string, std::string>> env;       // added to (or replacing in) the test's environment
     std::string cwd;                                            // empty: the test's own
+    std::vector<std::pair<int, long long>> limits;              // setrlimit(resource, value) before the start
+    int run_as = -1;                                            // a user id (group the same) to start as, when root
     int rows = 25, cols = 80;
 };
 

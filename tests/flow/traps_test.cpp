@@ -228,7 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
         Phases{"whole_file_read",
                true, 2,
                {0, K_ESC},
-               {{Step::BEGIN, Trap::CNFERROR}, {Step::START_1, Trap::BEGIN_1},
+               // A list that is there is read under BADPGM: one that cannot
+               // be read is a problem screen, not the default entry.
+               {{Step::BEGIN, Trap::CNFERROR}, {Step::START_1, Trap::BADPGM},
                 {Step::START_2, Trap::MENUERR}, {Step::MENU, Trap::MENUERR}},
                {Trap::MENUERR}},
         Phases{"limit_reached",
@@ -243,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                 K_ENTER, 0, K_ESC},
                {{Step::CONFIGURE, Trap::MENUERR}, {Step::CONFIGURE_1, Trap::CNFERROR},
                 {Step::CONFIGURE_2, Trap::CNFERROR}, {Step::BEGIN, Trap::BADPGM},
-                {Step::START_1, Trap::BEGIN_1}, {Step::START_2, Trap::MENUERR}},
+                {Step::START_1, Trap::BADPGM}, {Step::START_2, Trap::MENUERR}},
                {Trap::CNFERROR, Trap::CNFERROR, Trap::CNFERROR, Trap::CNFERROR, Trap::MENUERR}}),
     [](const auto& info) { return std::string(info.param.what); });
 

@@ -79,7 +79,10 @@ Step DONEERR_1() {
     close_all();
     // A log that is there but could not be read is kept as it is: the record
     // is appended to it, if it can be, rather than the log being made anew.
+    // One that cannot take a record either (a directory, a FIFO, no write
+    // permission) is the problem screen, as a log that cannot be created is.
     if (!files().exists(LOG_NAME)) files().replace(LOG_NAME, log_header());
+    else files().append(LOG_NAME, "");
     return Step::FINISHED;
 }
 
@@ -97,7 +100,12 @@ Step FINISHED() {
     STDATE = ZERO2O(T);
     std::string record;
     add_line(record, log_record());
+    // The record goes in whole or not at all; when it cannot (a full disk,
+    // a size limit) the disk-full screen says so rather than the record
+    // being lost unseen.
+    set_trap(Trap::DISKFULL);
     files().append(LOG_NAME, record);
+    set_trap(Trap::MENUERR);
     close_all();
     return Step::INIT;
 }

@@ -100,6 +100,7 @@ Step CONFIGURE_2() {
     add_line(cnf, BAUD_S);
     add_line(cnf, VIEWER);
     add_line(cnf, TONE);
+    tk::show_now();
     plat::platform().files->replace(SETTINGS_FILE, cnf);
 
     for (int r = 9; r <= 25; ++r) fill_row(r, 1, 80);

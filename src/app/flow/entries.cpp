@@ -132,11 +132,10 @@ Step ADD() {
         return Step::INIT;
     }
     set_trap(Trap::BADPGM);
-    ++ENTRY;
-    NME[ENTRY] = INPT_S[1];
-    DESC[ENTRY] = INPT_S[2];
-    PHONE[ENTRY] = INPT_S[3];
-    SORT();
+    ListChange change;
+    change.kind = ListChange::ADD;
+    change.after = {INPT_S[1], INPT_S[2], INPT_S[3]};
+    SORT(change);
     return Step::INIT;
 }
 
@@ -161,10 +160,11 @@ Step EDIT() {
         return Step::INIT;
     }
     set_trap(Trap::BADPGM);
-    NME[CHOICE] = INPT_S[1];
-    DESC[CHOICE] = INPT_S[2];
-    PHONE[CHOICE] = INPT_S[3];
-    SORT();
+    ListChange change;
+    change.kind = ListChange::EDIT;
+    change.before = {NME[CHOICE], DESC[CHOICE], PHONE[CHOICE]};
+    change.after = {INPT_S[1], INPT_S[2], INPT_S[3]};
+    SORT(change);
     return Step::INIT;
 }
 
@@ -200,16 +200,23 @@ Step DEL_1() {
     if (RTRN == 27) return Step::BACK;
     if (KY < 1 || KY > ENTRY) return Step::DEL_1;
 
-    // F10: the highlighted entry goes at once. The list file is replaced
-    // whole, so a failure leaves the old list on disk.
+    // F10: the highlighted entry goes at once, from the list as it is on
+    // disk now. The list file is replaced whole, so a failure leaves the old
+    // list on disk.
     set_trap(Trap::BADPGM);
     close_all();
-    std::vector<int> kept;
-    kept.reserve(static_cast<size_t>(ENTRY));
-    for (int i = 1; i <= ENTRY; ++i)
-        if (i != KY) kept.push_back(i);
+    tk::show_now();
+    ListChange change;
+    change.kind = ListChange::DELETE;
+    change.before = {NME[KY], DESC[KY], PHONE[KY]};
     plat::FilePort& files = *plat::platform().files;
-    files.replace(PHONE_LIST_FILE, list_file_text(kept));
+    {
+        SavesLocked locked;
+        set_table(saved_list_with(change));
+        std::vector<int> kept;
+        for (int i = 1; i <= ENTRY; ++i) kept.push_back(i);
+        files.replace(PHONE_LIST_FILE, list_file_text(kept));
+    }
     read_back_entries(files.read_all(PHONE_LIST_FILE));
     return Step::DEL_2;
 }

@@ -31,7 +31,19 @@ Step BEGIN() {
     set_trap(Trap::BEGIN_1);
     close_all();
     g_list.reset();
-    g_list.emplace(plat::platform().files->read_all(PHONE_LIST_FILE));
+    plat::FilePort& files = *plat::platform().files;
+    // Only a list that is not there gives the default entry. One that is
+    // there but cannot be read (no permission, no memory, not a file) is a
+    // problem screen: with the default entry shown, the next save would
+    // write it over the user's list.
+    if (!files.exists(PHONE_LIST_FILE)) return Step::BEGIN_1;
+    set_trap(Trap::BADPGM);
+    try {
+        g_list.emplace(files.read_all(PHONE_LIST_FILE));
+    } catch (const std::bad_alloc&) {
+        set_trap(Trap::NOMEMORY);
+        throw;
+    }
     return Step::START_1;
 }
 

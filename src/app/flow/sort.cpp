@@ -96,22 +96,77 @@ std::string list_file_text(const std::vector<int>& order) {
     return out;
 }
 
-void SORT() {
+SavesLocked::SavesLocked() { plat::platform().files->lock_saves(); }
+SavesLocked::~SavesLocked() { plat::platform().files->unlock_saves(); }
+
+std::vector<ListEntry> saved_list_with(const ListChange& change) {
+    plat::FilePort& files = *plat::platform().files;
+    std::vector<ListEntry> list;
+    if (files.exists(PHONE_LIST_FILE)) {
+        LineReader in(files.read_all(PHONE_LIST_FILE));
+        while (!in.at_end() && list.size() < static_cast<size_t>(MAXENTRY)) {
+            ListEntry e;
+            e.name = in.next();
+            e.note = in.next();
+            e.number = in.next();
+            list.push_back(std::move(e));
+        }
+    } else {
+        for (int i = 1; i <= ENTRY; ++i) list.push_back({NME[i], DESC[i], PHONE[i]});
+    }
+    auto found = std::find(list.begin(), list.end(), change.before);
+    switch (change.kind) {
+    case ListChange::ADD:
+        if (list.size() >= static_cast<size_t>(MAXENTRY)) throw plat::Failure("the list is full");
+        list.push_back(change.after);
+        break;
+    case ListChange::EDIT:
+        if (found != list.end()) {
+            *found = change.after;
+        } else {
+            if (list.size() >= static_cast<size_t>(MAXENTRY)) throw plat::Failure("the list is full");
+            list.push_back(change.after);
+        }
+        break;
+    case ListChange::DELETE:
+        // The last entry stays, as the delete screen keeps it.
+        if (found != list.end() && list.size() > 1) list.erase(found);
+        break;
+    }
+    return list;
+}
+
+void set_table(const std::vector<ListEntry>& list) {
+    ENTRY = 0;
+    for (const ListEntry& e : list) {
+        if (ENTRY >= MAXENTRY) break;
+        ++ENTRY;
+        NME[ENTRY] = e.name;
+        DESC[ENTRY] = e.note;
+        PHONE[ENTRY] = e.number;
+    }
+}
+
+void SORT(const ListChange& change) {
     tk::NEWCOLOR(158);
     tk::PRINTW(" Working.  Please wait... ", 8, 100);
+    tk::show_now();   // seen while the files are at work
 
     set_trap(Trap::BADPGM);
     close_all();
 
     // From here to the end any failure is the disk-full problem screen.
     set_trap(Trap::DISKFULL);
-    const std::string data = list_file_text(name_order());
-
     plat::FilePort& files = *plat::platform().files;
-    // The list as it was saved the time before; none when there was none.
-    if (files.exists(PHONE_LIST_FILE)) files.replace("telvix.bak", files.read_all(PHONE_LIST_FILE));
-    // A new file put in place whole: on any failure the old list stays.
-    files.replace(PHONE_LIST_FILE, data);
+    {
+        SavesLocked locked;
+        set_table(saved_list_with(change));
+        const std::string data = list_file_text(name_order());
+        // The list as it was saved the time before; none when there was none.
+        if (files.exists(PHONE_LIST_FILE)) files.keep_copy(PHONE_LIST_FILE, "telvix.bak");
+        // A new file put in place whole: on any failure the old list stays.
+        files.replace(PHONE_LIST_FILE, data);
+    }
 
     set_trap(Trap::BADPGM);
 }

@@ -23,9 +23,44 @@ std::vector<int> name_order();
 // order: name, note and number, each line ended by CR LF.
 std::string list_file_text(const std::vector<int>& order);
 
-// Shows the wait message in the current window, keeps the old list as
-// telvix.bak and replaces telvix.dat with the sorted list. A failure on the
-// way (trap DISKFULL) leaves telvix.dat as it was. Leaves the trap at BADPGM.
-void SORT();
+// One entry as the list file holds it.
+struct ListEntry {
+    std::string name, note, number;
+    bool operator==(const ListEntry&) const = default;
+};
+
+// A change of the list made by this instance. A save applies it to the list
+// as it is on disk at that moment, so that what another instance of the
+// program saved in the same directory since this one loaded the list stays:
+// an edit or a deletion finds its entry by its three texts there (an edit
+// whose entry has gone is added), an addition joins the list.
+struct ListChange {
+    enum Kind { ADD, EDIT, DELETE } kind = ADD;
+    ListEntry before;   // EDIT, DELETE: the entry as it was loaded
+    ListEntry after;    // ADD, EDIT: the entry as it is to be saved
+};
+
+// The list on disk (the entry table when there is no file), with the change
+// applied. Call with the saves locked. Throws on a list that cannot be read
+// whole, and when an addition finds no room.
+std::vector<ListEntry> saved_list_with(const ListChange& change);
+
+// The entry table set to these entries (the first MAXENTRY).
+void set_table(const std::vector<ListEntry>& list);
+
+// Keeps other instances from saving while it lives.
+class SavesLocked {
+public:
+    SavesLocked();
+    ~SavesLocked();
+    SavesLocked(const SavesLocked&) = delete;
+    SavesLocked& operator=(const SavesLocked&) = delete;
+};
+
+// Shows the wait message in the current window, applies the change to the
+// saved list, keeps the old list as telvix.bak and replaces telvix.dat with
+// the sorted list. A failure on the way (trap DISKFULL) leaves telvix.dat as
+// it was. Leaves the trap at BADPGM.
+void SORT(const ListChange& change);
 
 }  // namespace app

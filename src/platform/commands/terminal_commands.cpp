@@ -92,6 +92,7 @@ bool TerminalCommands::run(const std::string& program, const std::vector<std::st
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGQUIT);
+    sigaddset(&defaults, SIGXFSZ);
     sigset_t empty;
     sigemptyset(&empty);
     posix_spawnattr_setsigdefault(&attr, &defaults);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <sys/stat.h>
 
 #include "platform/ports.h"
 
@@ -11,15 +12,27 @@ namespace plat {
 class PosixFiles : public FilePort {
 public:
     explicit PosixFiles(std::string dir = ".");
+    ~PosixFiles() override;
+    PosixFiles(const PosixFiles&) = delete;
+    PosixFiles& operator=(const PosixFiles&) = delete;
     std::string read_all(const std::string& name) override;
     bool exists(const std::string& name) override;
     void replace(const std::string& name, std::string_view data) override;
+    void keep_copy(const std::string& from, const std::string& to) override;
     void append(const std::string& name, std::string_view data) override;
     void remove(const std::string& name) override;
     std::string path_of(const std::string& name) override;
+    void lock_saves() override;
+    void unlock_saves() override;
 
 private:
+    // model: the file whose mode, owner and group the new file takes (the
+    // replaced file's own when null).
+    void replace_as(const std::string& name, std::string_view data, const struct stat* model);
+
     std::string dir_;
+    int lock_fd_ = -1;
+    int lock_depth_ = 0;
 };
 
 // The broken-down time of the C library as the program's LocalTime.

@@ -42,6 +42,9 @@ void install() {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &sa, nullptr);
+    // A write beyond the file size limit fails with EFBIG, as a full disk
+    // does, instead of killing the program in the middle of a save.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 int wake_fd() { return pipe_fds[0]; }

@@ -16,6 +16,10 @@ void idle(int timeout_ms) {
     if (p.waiter) p.waiter->wait(timeout_ms);
 }
 
+void show_now() {
+    if (plat::DisplayPort* d = plat::platform().display) d->present(screen());
+}
+
 namespace console {
 
 namespace {

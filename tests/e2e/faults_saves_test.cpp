@@ -1,0 +1,447 @@
+// Faults of the saves: two instances in one directory, files the user may
+// not write, modes and owners, links, planted work files, size and memory
+// limits, FIFOs where the program's files should be, and the call log.
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <iostream>
+
+#include "e2e/faults_support.h"
+
+namespace {
+
+using faults::Dir;
+using faults::Entry;
+
+constexpr int NOBODY = 65534;
+const char* const DISK_FULL = "PROBLEM!  Your disk is full.  This";
+const char* const WRONG_DIRECTORY = "PROBLEM!  You are either in the wrong";
+const char* const NO_MEMORY = "PROBLEM!  The Telvix requires more free";
+
+const std::vector<Entry> THREE{{"Adams", "a", "1"}, {"Baker", "b", "2"}, {"Clark", "c", "3"}};
+
+e2e::Options in(const Dir& dir) {
+    e2e::Options o;
+    o.cwd = dir.path;
+    o.env = {{"TELVIX_COM1", dir.at("no-such-device")}};
+    return o;
+}
+
+bool on_screen(e2e::Session& s, const std::string& text) {
+    for (int r = 1; r <= 25; ++r)
+        if (s.row_text(r).find(text) != std::string::npos) return true;
+    return false;
+}
+
+::testing::AssertionResult shows(e2e::Session& s, const std::string& text) {
+    return s.wait_until([&] { return on_screen(s, text); }, "\"" + text + "\" on the screen");
+}
+
+::testing::AssertionResult count_is(e2e::Session& s, size_t n) {
+    return s.wait_text(22, " Total entries: " + std::to_string(n) + " ");
+}
+
+::testing::AssertionResult type_into(e2e::Session& s, int row, int col, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        s.type(std::string(1, text[i]));
+        if (auto r = s.wait_text(row, text.substr(0, i + 1), col); !r) return r;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// From the main screen: the add screen, a name, F1.
+::testing::AssertionResult add_entry(e2e::Session& s, const std::string& name) {
+    if (auto r = faults::pick_menu_item(s, 2); !r) return r;
+    if (auto r = s.wait_text(17, "Name:", 4); !r) return r;
+    if (auto r = type_into(s, 17, 9, name); !r) return r;
+    s.type(e2e::keys::F1);
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<Entry> list_in(const Dir& dir) {
+    auto l = faults::parse_list(dir.read("telvix.dat"));
+    return l ? *l : std::vector<Entry>{{"<not a whole list>", "", ""}};
+}
+
+std::vector<std::string> work_files(const Dir& dir) {
+    std::vector<std::string> out;
+    for (const auto& n : dir.names())
+        if (n.find(".new") != std::string::npos) out.push_back(n);
+    return out;
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// Two instances started on one list, each saving after the other has: an
+// addition, an addition, a deletion and an edit, each made on a list that
+// the other instance has changed since it was loaded. Every change stays.
+TEST(FaultsSavesE2E, TwoInstancesKeepEachOthersChanges) {
+    Dir dir;
+    faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(THREE));
+    e2e::Session a(e2e::binary("telvix"), in(dir));
+    e2e::Session b(e2e::binary("telvix"), in(dir));
+    ASSERT_TRUE(count_is(a, 3));
+    ASSERT_TRUE(count_is(b, 3));
+
+    ASSERT_TRUE(add_entry(a, "Dunn"));
+    ASSERT_TRUE(count_is(a, 4));
+    ASSERT_TRUE(add_entry(b, "Evans"));
+    ASSERT_TRUE(count_is(b, 5)) << "the second save holds the first one's entry too";
+
+    // a deletes its highlighted entry, the first (Adams).
+    ASSERT_TRUE(faults::pick_menu_item(a, 4));
+    ASSERT_TRUE(a.wait_text(10, "F10=delete    ESC=Quit"));
+    a.type(e2e::keys::F10);
+    ASSERT_TRUE(a.wait_text(22, " Total entries:  4 "));
+    a.type(e2e::keys::Esc);
+    ASSERT_TRUE(a.wait_text(10, faults::MAIN_SCREEN));
+
+    // b, still showing Adams, edits Baker (its second entry) into B.
+    b.type(e2e::keys::Down);
+    ASSERT_TRUE(b.wait_until([&] { return b.text(25, 1, 1) == "b"; }, "Baker's note"));
+    ASSERT_TRUE(faults::pick_menu_item(b, 3));
+    ASSERT_TRUE(b.wait_text(17, "Baker", 9));
+    ASSERT_TRUE(type_into(b, 17, 9, "B"));
+    ASSERT_TRUE(b.wait_until([&] { return b.text(17, 9, 5) == "B    "; }, "the name replaced"));
+    b.type(e2e::keys::F1);
+    ASSERT_TRUE(count_is(b, 4)) << "the deletion made by the other instance stays";
+
+    const std::vector<Entry> expected{{"B", "b", "2"}, {"Clark", "c", "3"}, {"Dunn", "", ""}, {"Evans", "", ""}};
+    EXPECT_EQ(list_in(dir), expected);
+    for (e2e::Session* s : {&a, &b}) {
+        s->type(e2e::keys::Esc);
+        EXPECT_EQ(s->wait_exit(), 0);
+    }
+    EXPECT_TRUE(work_files(dir).empty());
+}
+
+// A save waits while another instance holds the saves; its message is on
+// the screen meanwhile, and the save goes through when the lock is free.
+TEST(FaultsSavesE2E, WaitMessageIsShownWhileTheSaveWaits) {
+    Dir dir;
+    faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(THREE));
+    e2e::Session s(e2e::binary("telvix"), in(dir));
+    ASSERT_TRUE(count_is(s, 3));
+    int lock = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    ASSERT_TRUE(add_entry(s, "Dunn"));
+    EXPECT_TRUE(s.wait_text(23, " Working.  Please wait... "));
+    EXPECT_EQ(list_in(dir), THREE);
+    ::close(lock);
+    ASSERT_TRUE(count_is(s, 4));
+    s.type(e2e::keys::Esc);
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
+// Files the user may not write, or cannot read: the screen of a failed
+// save (or of the load), and the file stays byte for byte. Run as an
+// ordinary user, as root may write anything.
+struct Protected {
+    const char* what;
+    const char* file;
+    mode_t mode;
+    int action;                 // 0 add, 1 delete, 2 configure, 3 only start
+    const char* screen;
+    int status;                 // -1: the disk-full screen, a key, then the main screen
+};
+
+void PrintTo(const Protected& c, std::ostream* os) { *os << c.what; }
+
+class ProtectedFile : public ::testing::TestWithParam<Protected> {};
+
+TEST_P(ProtectedFile, IsNotReplaced) {
+    const Protected& c = GetParam();
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the program as another user";
+    Dir dir;
+    faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(THREE));
+    ASSERT_EQ(::chown(dir.path.c_str(), NOBODY, NOBODY), 0);
+    for (const auto& n : dir.names()) ASSERT_EQ(::chown(dir.at(n).c_str(), NOBODY, NOBODY), 0);
+    ASSERT_EQ(::chmod(dir.at(c.file).c_str(), c.mode), 0);
+    const std::string before = dir.read(c.file);
+    e2e::Options o = in(dir);
+    o.run_as = NOBODY;
+    e2e::Session s(e2e::binary("telvix"), o);
+    if (c.action != 3) {
+        ASSERT_TRUE(count_is(s, 3));
+        if (c.action == 0) {
+            ASSERT_TRUE(add_entry(s, "Dunn"));
+        } else if (c.action == 1) {
+            ASSERT_TRUE(faults::pick_menu_item(s, 4));
+            ASSERT_TRUE(s.wait_text(10, "F10=delete    ESC=Quit"));
+            s.type(e2e::keys::F10);
+        } else {
+            ASSERT_TRUE(faults::pick_menu_item(s, 5));
+            for (int row : {13, 15, 17, 20}) {
+                ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == row; }, "question " + std::to_string(row)));
+                s.type(e2e::keys::Enter);
+                ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() != row; }, "the answer taken"));
+            }
+        }
+    }
+    ASSERT_TRUE(shows(s, c.screen));
+    if (c.status < 0) {
+        s.type(e2e::keys::Enter);
+        ASSERT_TRUE(count_is(s, 3));
+        s.type(e2e::keys::Esc);
+        EXPECT_EQ(s.wait_exit(), 0);
+    } else {
+        EXPECT_EQ(s.wait_exit(), c.status);
+        EXPECT_TRUE(s.line_mode());
+    }
+    EXPECT_EQ(dir.read(c.file), before);
+    EXPECT_EQ(mode_of(dir.at(c.file)), c.mode);
+    EXPECT_TRUE(work_files(dir).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FaultsSavesE2E, ProtectedFile,
+    ::testing::Values(Protected{"list_0444_add", "telvix.dat", 0444, 0, DISK_FULL, -1},
+                      Protected{"list_0444_delete", "telvix.dat", 0444, 1, WRONG_DIRECTORY, 2},
+                      Protected{"settings_0444_configure", "telvix.cnf", 0444, 2, WRONG_DIRECTORY, 2},
+                      Protected{"list_unreadable", "telvix.dat", 0200, 3, WRONG_DIRECTORY, 2}),
+    [](const ::testing::TestParamInfo<Protected>& i) { return std::string(i.param.what); });
+
+// A replaced file is no more open than the one it replaces: mode, owner
+// and group stay; the backup takes the list's mode, even when an older
+// backup was more open.
+TEST(FaultsSavesE2E, SavesKeepModeOwnerAndGroup) {
+    Dir dir;
+    faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(THREE));
+    dir.write("telvix.bak", faults::list_text(THREE));
+    ASSERT_EQ(::chmod(dir.at("telvix.dat").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(dir.at("telvix.bak").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(dir.at("telvix.cnf").c_str(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(dir.at("telvix.dat").c_str(), 1234, 4321), 0);
+    }
+    e2e::Session s(e2e::binary("telvix"), in(dir));
+    ASSERT_TRUE(count_is(s, 3));
+    ASSERT_TRUE(add_entry(s, "Dunn"));
+    ASSERT_TRUE(count_is(s, 4));
+    ASSERT_TRUE(faults::pick_menu_item(s, 5));
+    for (int row : {13, 15, 17, 20}) {
+        ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == row; }, "question " + std::to_string(row)));
+        s.type(e2e::keys::Enter);
+        ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() != row; }, "the answer taken"));
+    }
+    ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
+    s.type(e2e::keys::Esc);
+    EXPECT_EQ(s.wait_exit(), 0);
+
+    EXPECT_EQ(list_in(dir).size(), 4u);
+    EXPECT_EQ(mode_of(dir.at("telvix.dat")), 0600u);
+    EXPECT_EQ(mode_of(dir.at("telvix.bak")), 0600u);
+    EXPECT_EQ(mode_of(dir.at("telvix.cnf")), 0640u);
+    if (root) {
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.at("telvix.dat").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 4321u);
+    }
+}
+
+// A list reached through a symbolic link is replaced where the link points;
+// a list with a second hard link has both names show the new list.
+TEST(FaultsSavesE2E, LinksKeepPointingAtTheSavedList) {
+    for (bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+        Dir dir;
+        faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), "");
+        const std::string real = dir.make_subdir("real") + "/list";
+        dir.write("real/list", faults::list_text(THREE));
+        ::unlink(dir.at("telvix.dat").c_str());
+        ASSERT_EQ(symbolic ? ::symlink(real.c_str(), dir.at("telvix.dat").c_str())
+                           : ::link(real.c_str(), dir.at("telvix.dat").c_str()),
+                  0);
+        e2e::Session s(e2e::binary("telvix"), in(dir));
+        ASSERT_TRUE(count_is(s, 3));
+        ASSERT_TRUE(add_entry(s, "Dunn"));
+        ASSERT_TRUE(count_is(s, 4));
+        s.type(e2e::keys::Esc);
+        EXPECT_EQ(s.wait_exit(), 0);
+        struct stat st {};
+        ASSERT_EQ(::lstat(dir.at("telvix.dat").c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), symbolic);
+        auto saved = faults::parse_list(faults::slurp(real));
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->size(), 4u);
+        EXPECT_EQ(dir.read("telvix.dat"), faults::slurp(real));
+        if (!symbolic) {
+            EXPECT_EQ(st.st_nlink, 2u);
+        }
+        EXPECT_TRUE(work_files(dir).empty());
+    }
+}
+
+// Names like the program's work files: a planted link, a user's own file,
+// a directory. The save follows none of them and removes only what is
+// surely a leftover of the program's own (its exact form, a process that
+// has gone, a regular file).
+TEST(FaultsSavesE2E, OnlyTheProgramsOwnLeftoversAreRemoved) {
+    Dir dir;
+    faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(THREE));
+    dir.write("victim", "the victim's bytes");
+    const std::string dead = std::to_string(0x3ffffe);   // above any process id in use here
+    dir.write("telvix.dat.new20240101", "the user's own notes");
+    dir.write("telvix.dat.new" + dead + ".AbC123", "a leftover");
+    ASSERT_EQ(::symlink(dir.at("victim").c_str(), dir.at("telvix.dat.new" + dead + ".XyZ789").c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.at("telvix.dat.new" + dead + ".Dir000").c_str(), 0755), 0);
+    e2e::Session s(e2e::binary("telvix"), in(dir));
+    ASSERT_TRUE(count_is(s, 3));
+    ASSERT_TRUE(add_entry(s, "Dunn"));
+    ASSERT_TRUE(count_is(s, 4));
+    s.type(e2e::keys::Esc);
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_EQ(dir.read("victim"), "the victim's bytes");
+    EXPECT_EQ(dir.read("telvix.dat.new20240101"), "the user's own notes");
+    EXPECT_FALSE(dir.has("telvix.dat.new" + dead + ".AbC123"));
+    struct stat st {};
+    EXPECT_EQ(::lstat(dir.at("telvix.dat.new" + dead + ".XyZ789").c_str(), &st), 0);
+    EXPECT_TRUE(dir.has("telvix.dat.new" + dead + ".Dir000"));
+    EXPECT_EQ(list_in(dir).size(), 4u);
+}
+
+// A file size limit below the list's size: the save is a failed save (the
+// disk-full screen), the program goes on, nothing is left behind.
+TEST(FaultsSavesE2E, FileSizeLimitIsAFailedSave) {
+    Dir dir;
+    std::vector<Entry> many;
+    for (int i = 0; i < 40; ++i) many.push_back({"N" + std::to_string(100 + i), std::string(40, 'n'), "555"});
+    faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(many));
+    const std::string before = dir.read("telvix.dat");
+    e2e::Options o = in(dir);
+    o.limits = {{RLIMIT_FSIZE, static_cast<long long>(before.size() / 2)}};
+    e2e::Session s(e2e::binary("telvix"), o);
+    ASSERT_TRUE(count_is(s, 40));
+    ASSERT_TRUE(add_entry(s, "Zed"));
+    ASSERT_TRUE(shows(s, DISK_FULL));
+    s.type(e2e::keys::Enter);
+    ASSERT_TRUE(count_is(s, 40));
+    s.type(e2e::keys::Esc);
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(s.screen_modes_restored());
+    EXPECT_EQ(dir.read("telvix.dat"), before);
+    EXPECT_TRUE(work_files(dir).empty());
+}
+
+bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+// 300 entries followed by millions of empty lines, under a memory limit:
+// the program never shows the default entry in place of the list (a save
+// would write it over the user's 300). Either the list loads, or the
+// not-enough-memory screen ends the program; the file stays as it was.
+TEST(FaultsSavesE2E, HugeListUnderAMemoryLimitIsNeverTakenForNoList) {
+    // The sanitizers' allocator ends the program on any allocation that
+    // fails, and their shadow memory leaves no room for a limit.
+    if (sanitized()) GTEST_SKIP() << "needs a build without the sanitizers";
+    Dir dir;
+    std::string bytes;
+    for (int i = 1; i <= 300; ++i) bytes += "Name " + std::to_string(1000 + i) + "\r\nnote\r\n555\r\n";
+    bytes += std::string(12u << 20, '\n');
+    faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), bytes);
+    e2e::Options o = in(dir);
+    o.limits = {{RLIMIT_AS, 96ll << 20}};
+    e2e::Session s(e2e::binary("telvix"), o);
+    ASSERT_TRUE(s.wait_until([&] { return on_screen(s, NO_MEMORY) || on_screen(s, faults::MAIN_SCREEN); },
+                             "the main screen or the memory problem screen"));
+    if (on_screen(s, NO_MEMORY)) {
+        EXPECT_EQ(s.wait_exit(), 3);
+    } else {
+        EXPECT_TRUE(count_is(s, 300));
+        s.type(e2e::keys::Esc);
+        EXPECT_EQ(s.wait_exit(), 0);
+    }
+    EXPECT_TRUE(s.line_mode());
+    EXPECT_EQ(dir.read("telvix.dat").size(), bytes.size());
+    EXPECT_FALSE(dir.has("telvix.bak"));
+}
+
+// FIFOs where the program's files should be: refused at once, never opened
+// for a wait; the problem screen or the configuration screen as for any
+// file that cannot be read.
+TEST(FaultsSavesE2E, FifosAreRefusedWithoutBlocking) {
+    struct Case {
+        const char* file;
+        const char* screen;
+    };
+    for (const Case& c : {Case{"telvix.dat", WRONG_DIRECTORY}, Case{"TELVIX21.BSV", WRONG_DIRECTORY},
+                          Case{"telvix.cnf", "Configure The Telvix"}}) {
+        SCOPED_TRACE(c.file);
+        Dir dir;
+        faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(THREE));
+        ::unlink(dir.at(c.file).c_str());
+        ASSERT_EQ(::mkfifo(dir.at(c.file).c_str(), 0644), 0);
+        e2e::Session s(e2e::binary("telvix"), in(dir));
+        ASSERT_TRUE(shows(s, c.screen));
+        if (std::string(c.screen) == WRONG_DIRECTORY) {
+            EXPECT_EQ(s.wait_exit(), 2);
+        } else {
+            // The settings cannot be written over the FIFO either.
+            for (int row : {13, 15, 17, 20}) {
+                ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == row; }, "question " + std::to_string(row)));
+                s.type(e2e::keys::Enter);
+                ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() != row; }, "the answer taken"));
+            }
+            ASSERT_TRUE(shows(s, WRONG_DIRECTORY));
+            EXPECT_EQ(s.wait_exit(), 2);
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat(dir.at(c.file).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        EXPECT_TRUE(s.line_mode());
+    }
+}
+
+// The call log: a record that does not fit under the file size limit is
+// not written in part (the log stays byte for byte) and the disk-full
+// screen says so; a log that cannot be created shows the problem screen.
+TEST(FaultsSavesE2E, LogRecordWholeOrNotAtAll) {
+    for (bool directory : {false, true}) {
+        SCOPED_TRACE(directory ? "a directory named telvix.log" : "a size limit inside the record");
+        faults::CallSetup c({"--script", "CONNECT", "--delay-ms", "100"});
+        std::string log = " Name\r\n" + std::string(300, '=') + "\r\n";
+        if (directory) ASSERT_EQ(::mkdir(c.dir.at("telvix.log").c_str(), 0755), 0);
+        else c.dir.write("telvix.log", log);
+        e2e::Options o = c.options();
+        if (!directory) o.limits = {{RLIMIT_FSIZE, static_cast<long long>(log.size() + 40)}};
+        e2e::Session s(e2e::binary("telvix"), o);
+        ASSERT_TRUE(faults::dial_to_result_wait(s, c));
+        s.type(e2e::keys::Enter);
+        ASSERT_TRUE(s.wait_until([&] { return on_screen(s, faults::CALL_TIMER); }, "the call timer"));
+        s.type(e2e::keys::Esc);
+        if (directory) {
+            ASSERT_TRUE(shows(s, WRONG_DIRECTORY));
+            EXPECT_EQ(s.wait_exit(), 2);
+            EXPECT_TRUE(s.line_mode());
+        } else {
+            ASSERT_TRUE(shows(s, DISK_FULL));
+            s.type(e2e::keys::Enter);
+            ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
+            s.type(e2e::keys::Esc);
+            EXPECT_EQ(s.wait_exit(), 0);
+            EXPECT_EQ(c.dir.read("telvix.log"), log);
+        }
+        EXPECT_TRUE(c.locks().empty());
+    }
+}
+
+}  // namespace
