@@ -91,6 +91,63 @@ TEST(MouseE2E, ThePointerHighlightsTheRowUnderIt) {
     EXPECT_EQ(s.wait_exit(), 0);
 }
 
+// A left click, as the terminal sends it: press and release at one cell.
+void click(e2e::Session& s, int row, int col) {
+    s.mouse_press(row, col);
+    s.mouse_release(row, col);
+}
+
+TEST(MouseE2E, ClicksPickAMenuItemAndGoToTheFieldsOfTheAddScreen) {
+    TempDir dir;
+    Layout l;
+    l.entries = FIVE;
+    lay_out(dir, l);
+    e2e::Session s(e2e::binary("telvix"), options_in(dir));
+    ASSERT_TRUE(wait_main(s, 5));
+    s.type(e2e::keys::F1);
+    ASSERT_TRUE(s.wait_text(18, "Manually dial a number", 51));
+    click(s, 19, 60);   // "Add to The Telvix's list", the second item
+    ASSERT_TRUE(s.wait_text(17, "Name:", 4)) << s.dump();
+    ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == 17 && s.cursor_col() == 9; }, "the name field"));
+    click(s, 21, 20);   // the number field
+    ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == 21 && s.cursor_col() == 11; }, "the number field"));
+    s.type("555-0099");
+    ASSERT_TRUE(s.wait_text(21, "555-0099", 11));
+    click(s, 17, 30);   // back to the name
+    ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == 17 && s.cursor_col() == 9; }, "the name field again"));
+    s.type("Fisher");
+    ASSERT_TRUE(s.wait_text(17, "Fisher", 9));
+    s.type(e2e::keys::F1);
+    ASSERT_TRUE(wait_main(s, 6));
+    EXPECT_TRUE(contains(dir.read("telvix.dat"), "Fisher\r\n\r\n555-0099\r\n")) << dir.read("telvix.dat");
+    s.type(e2e::keys::Esc);
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
+TEST(MouseE2E, AClickInTheDeleteListOnlySelects) {
+    TempDir dir;
+    Layout l;
+    l.entries = FIVE;
+    lay_out(dir, l);
+    e2e::Session s(e2e::binary("telvix"), options_in(dir));
+    ASSERT_TRUE(wait_main(s, 5));
+    ASSERT_TRUE(pick_option(s, 4));
+    ASSERT_TRUE(s.wait_text(10, "F10=delete    ESC=Quit", 11));
+    ASSERT_TRUE(s.wait_until([&] { return s.attr(FIRST_ROW, 4) == 116; }, "the bar on the first"));
+    click(s, FIRST_ROW + 2, 10);
+    ASSERT_TRUE(s.wait_until([&] { return s.attr(FIRST_ROW + 2, 4) == 116; }, "the bar on the third"));
+    s.settle(200);
+    EXPECT_EQ(s.text(22, 12, 19), " Total entries:  5 ") << "the click deletes nothing";
+    s.type(e2e::keys::F10);
+    ASSERT_TRUE(s.wait_text(22, " Total entries:  4 ", 12));
+    EXPECT_FALSE(contains(dir.read("telvix.dat"), "Clark"));
+    EXPECT_TRUE(contains(dir.read("telvix.dat"), "Baker"));
+    s.type(e2e::keys::Esc);
+    ASSERT_TRUE(wait_main(s, 4));
+    s.type(e2e::keys::Esc);
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
 TEST(KeysE2E, KeysArrivingInOneBurstAreAllTyped) {
     struct Case {
         const char* what;
