@@ -153,32 +153,35 @@ TEST(FaultsFilesE2E, KillDuringSavesLeavesTheOldOrTheNewList) {
     }
 }
 
-// Ctrl-Z typed into the name field of the add screen: the field takes byte
-// 26 into the name and the save writes it; the saved list must load again
-// whole, now and at the next start (byte 26 is no end of the file there).
-TEST(FaultsFilesE2E, ControlZTypedIntoANameLeavesALoadableList) {
+// A name holding byte 26 (Ctrl-Z: the key suspends the program, so only
+// another program can have put the byte there) saved again by an edit of
+// its entry: the saved list must load again whole, now and at the next start
+// (byte 26 is no end of the file there).
+TEST(FaultsFilesE2E, ControlZByteInANameLeavesALoadableListAfterASave) {
     Dir dir;
-    const std::vector<Entry> list{{"Adams", "a", "1"}, {"Baker", "b", "2"}, {"Clark", "c", "3"}};
+    const std::vector<Entry> list{{"A\x1aZ", "a", "1"}, {"Baker", "b", "2"}, {"Clark", "c", "3"}};
     faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(list));
     e2e::Options opts;
     opts.cwd = dir.path;
     {
         e2e::Session s(e2e::binary("telvix"), opts);
         ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
-        ASSERT_TRUE(faults::pick_menu_item(s, 2));
+        ASSERT_TRUE(faults::pick_menu_item(s, 3));
         ASSERT_TRUE(s.wait_text(17, "Name:", 4));
-        ASSERT_TRUE(type_into(s, 17, 9, "A"));
-        s.type("\x1a");   // Ctrl-Z
-        s.settle(200);
-        s.type("Z");
-        ASSERT_TRUE(s.wait_until([&] { return s.text(17, 9, 3).find('Z') != std::string::npos; }, "the Z"));
+        s.type(e2e::keys::Enter);
+        ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == 19; }, "the note field"));
+        s.type("x");
+        ASSERT_TRUE(s.wait_text(19, "x ", 9));
         s.type(e2e::keys::F1);
-        ASSERT_TRUE(s.wait_text(22, " Total entries: 4 "));
+        ASSERT_TRUE(s.wait_text(22, " Total entries: 3 "));
         s.type(e2e::keys::Esc);
         EXPECT_EQ(s.wait_exit(), 0);
     }
+    auto saved = faults::parse_list(dir.read("telvix.dat"));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ((*saved)[0], (Entry{"A\x1aZ", "x", "1"}));
     e2e::Session again(e2e::binary("telvix"), opts);
-    ASSERT_TRUE(again.wait_text(22, " Total entries: 4 "));
+    ASSERT_TRUE(again.wait_text(22, " Total entries: 3 "));
     again.type(e2e::keys::Esc);
     EXPECT_EQ(again.wait_exit(), 0);
 }

@@ -11,6 +11,7 @@
 #include <exception>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/cp437.h"
@@ -106,7 +107,10 @@ Terminal* Terminal::open(std::string& error) {
     // The locale's character set decides what goes out: the glyphs in UTF-8,
     // or, in any other set, ASCII and the terminal's line-drawing set.
     std::setlocale(LC_ALL, "");
-    signals::install();   // before curses, so that curses leaves SIGWINCH alone
+    signals::install();   // before curses, so that curses leaves SIGWINCH and SIGTSTP alone
+    // The shell's own terminal modes, for a fatal signal to put back.
+    static struct termios shell_modes {};
+    const bool have_modes = tcgetattr(0, &shell_modes) == 0;
     const char* term = std::getenv("TERM");
     const std::string term_name = term ? term : "";
     SCREEN* s = newterm(nullptr, stdout, stdin);
@@ -126,6 +130,13 @@ Terminal* Terminal::open(std::string& error) {
     the_terminal = t;
     t->active_ = true;
     t->start_curses_settings();
+    // Everything the program turns on, turned off again with plain bytes.
+    std::string reset = "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?2004l";
+    reset += cap("sgr0");
+    if (cap_ok(tigetstr("Ss"))) reset += tiparm(tigetstr("Ss"), 0);
+    reset += cap("cnorm");
+    reset += cap("rmcup");
+    signals::prepare_fatal_reset(1, reset, 0, have_modes ? &shell_modes : nullptr);
     std::atexit(restore_at_exit);
     previous_terminate = std::set_terminate(restore_and_terminate);
     return t;
@@ -136,6 +147,15 @@ void Terminal::start_curses_settings() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    // Raw, except that the terminal's interrupt, quit and suspend keys
+    // (Ctrl-C, Ctrl-\, Ctrl-Z as the shell has them) send their signals, as
+    // in every other full-screen program. Kept by curses as its own mode.
+    struct termios modes {};
+    if (tcgetattr(in_fd_, &modes) == 0) {
+        modes.c_lflag |= ISIG;
+        tcsetattr(in_fd_, TCSANOW, &modes);
+        def_prog_mode();
+    }
     typeahead(-1);          // the keyboard is ours: never let curses peek at it
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
@@ -341,9 +361,19 @@ void Terminal::shutdown(bool keep_text) {
 // ------------------------------------------------------------------ input
 
 void Terminal::check_signals() {
-    bool resized = false;
-    int sig = signals::take(resized);
+    bool resized = false, stop = false;
+    int sig = signals::take(resized, stop);
     if (sig != 0) plat::end_program(128 + sig);
+    if (stop && active_) {
+        // The shell gets its terminal as it left it (no mouse reports, no
+        // bracketed paste, its own screen) and shows the job stopped; when
+        // continued, the whole screen is drawn again.
+        suspend();
+        signals::stop_now();
+        resume();
+        return;
+    }
+    if (stop) signals::stop_now();
     if (resized) handle_resize();
 }
 
@@ -478,7 +508,9 @@ bool install(std::string& error) {
             if (pl.serial && pl.serial->is_open()) pl.serial->close();
         } catch (...) {
         }
-        t->shutdown(status != 0);
+        // Problem exits leave their last screen readable; a signal's end
+        // prints nothing onto the shell.
+        t->shutdown(status != 0 && status < 128);
         std::exit(status);
     };
     return true;
