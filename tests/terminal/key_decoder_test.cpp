@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/terminal/key_decoder.h"
 
 namespace {
@@ -77,6 +79,20 @@ TEST(KeyDecoder, DroppedInput) {
         {"cut-off UTF-8", "\xe2\x95"},
     };
     for (const auto& c : cases) EXPECT_EQ(keys_of(c.bytes), std::vector<int>{}) << c.name;
+}
+
+TEST(KeyDecoder, OneByteACharacterOnTerminalsThatAreNotUtf8) {
+    // Latin-1: byte b is the character U+00b.
+    std::array<int, 128> latin1{};
+    for (int b = 0x80; b <= 0xFF; ++b) latin1[static_cast<size_t>(b - 0x80)] = plat::unicode_to_cp437(static_cast<char32_t>(b));
+    KeyDecoder d;
+    d.set_single_byte_charset(latin1);
+    // e acute, n tilde, the pound sign; a character code page 437 lacks
+    // (the copyright sign) is dropped; keys and sequences are as ever.
+    EXPECT_EQ(keys_of(d, "caf\xE9 \xF1\xA3\xA9!\x1b[A"),
+              (std::vector<int>{'c', 'a', 'f', 0x82, ' ', 0xA4, 0x9C, '!', 18432}));
+    // Read as UTF-8 the same byte starts a character that never comes whole.
+    EXPECT_EQ(keys_of("caf\xE9 "), (std::vector<int>{'c', 'a', 'f', ' '}));
 }
 
 TEST(KeyDecoder, SeveralKeysInOneRead) {

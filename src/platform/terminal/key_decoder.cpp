@@ -127,6 +127,11 @@ int alt_key(int ch) {
 
 KeyDecoder::KeyDecoder() = default;
 
+void KeyDecoder::set_single_byte_charset(const std::array<int, 128>& high) {
+    single_byte_ = true;
+    high_ = high;
+}
+
 void KeyDecoder::add_sequence(std::string seq, int key) {
     if (seq.size() < 2 || seq[0] != ESC || seq.size() > MAX_SEQUENCE || key == 0) return;
     extra_[std::move(seq)] = key;
@@ -172,6 +177,14 @@ bool KeyDecoder::next(InputEvent& ev, bool flush_incomplete) {
 KeyDecoder::Result KeyDecoder::decode(InputEvent& ev, size_t& used) const {
     auto b = static_cast<uint8_t>(buf_[0]);
     if (b == 0x1b) return decode_escape(ev, used);
+    if (b >= 0x80 && single_byte_) {
+        used = 1;
+        // Only characters of the upper half: the control pictures are not typed.
+        const int c = high_[b - 0x80];
+        if (c < 0x80 || c > 0xFF) return Skip;
+        ev.key = c;
+        return Done;
+    }
     if (b >= 0x80) return decode_utf8(ev, used);
     used = 1;
     ev.key = b == 127 ? 8 : b == 0 ? 3 * 256 : b;   // DEL is the Backspace key; NUL is Ctrl-2

@@ -5,6 +5,7 @@
 // until the caller says the escape time is over (flush_incomplete).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -43,6 +44,12 @@ public:
     // It is matched before the built-in ones.
     void add_sequence(std::string seq, int key);
 
+    // A terminal whose character set is not UTF-8 sends one byte a
+    // character: high[b - 128] is the code page 437 byte that byte b stands
+    // for, or -1 for none (the byte is dropped). Until this is called,
+    // bytes from 128 on start UTF-8 characters.
+    void set_single_byte_charset(const std::array<int, 128>& high);
+
     void feed(std::string_view bytes);
 
     // The next decoded event, false when none is complete. With
@@ -67,6 +74,8 @@ private:
 
     std::string buf_;
     std::map<std::string, int, std::less<>> extra_;
+    bool single_byte_ = false;
+    std::array<int, 128> high_{};
     bool pasting_ = false;   // between the terminal's paste-start and paste-end marks
 };
 

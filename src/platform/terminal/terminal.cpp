@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <exception>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -42,6 +44,20 @@ std::string cap(const char* name) {
 bool no_colour_wanted() {
     const char* v = std::getenv("NO_COLOR");
     return v != nullptr && *v != '\0';
+}
+
+// The code page 437 byte of each byte 128-255 in the locale's character set
+// (one byte a character), -1 where it has none.
+std::array<int, 128> high_bytes_in_cp437() {
+    std::array<int, 128> high{};
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        std::mbstate_t state{};
+        wchar_t wc = 0;
+        const char c = static_cast<char>(b);
+        const size_t n = std::mbrtowc(&wc, &c, 1, &state);
+        high[static_cast<size_t>(b - 0x80)] = n == 1 ? unicode_to_cp437(static_cast<char32_t>(wc)) : -1;
+    }
+    return high;
 }
 
 // The terminal's line-drawing character for a line glyph.
@@ -127,6 +143,7 @@ Terminal* Terminal::open(std::string& error) {
     }
     auto* t = new Terminal();
     t->utf8_ = utf8_charset();
+    if (!t->utf8_) t->decoder_.set_single_byte_charset(high_bytes_in_cp437());
     the_terminal = t;
     t->active_ = true;
     t->start_curses_settings();
