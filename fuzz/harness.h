@@ -70,11 +70,16 @@ inline std::string path_text() {
 
 inline app::Step stand_in_end() { return app::Step::END; }
 
-// Every step unregistered, then the whole flow; the caller adds its own
+// Stand-ins that end the run for every step of one half of the program.
+#define FUZZ_STAND_IN(id, name) app::register_step(app::Step::id, stand_in_end);
+inline void stand_ins_for_flow() { TELVIX_STEPS(FUZZ_STAND_IN, FUZZ_STAND_IN, TELVIX_STEP_NONE) }
+inline void stand_ins_for_dialing() { TELVIX_STEPS(TELVIX_STEP_NONE, TELVIX_STEP_NONE, FUZZ_STAND_IN) }
+#undef FUZZ_STAND_IN
+
+// The whole flow, with dialing as stand-ins; the caller adds its own
 // stand-ins on top.
 inline void register_flow() {
-    for (int i = 0; i < static_cast<int>(app::Step::COUNT_); ++i)
-        app::register_step(static_cast<app::Step>(i), nullptr);
+    stand_ins_for_dialing();
     app::register_flow_steps();
 }
 

@@ -149,8 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (now - drained_ms > 3000) throw plat::headless::ScriptExhausted{};
     };
 
-    for (int i = 0; i < static_cast<int>(app::Step::COUNT_); ++i)
-        app::register_step(static_cast<app::Step>(i), nullptr);
+    fuzz::stand_ins_for_flow();
     app::register_dialing_steps();
     app::register_step(app::Step::DIAL_1, dial_1);
     app::register_step(app::Step::DIAL_2, dial_2);

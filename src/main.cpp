@@ -10,6 +10,13 @@
 #include "platform/serial/posix_serial.h"
 #include "platform/terminal/terminal.h"
 
+namespace {
+
+// A fault of the program itself, as an internal window error.
+constexpr int EXIT_INTERNAL = 3;
+
+}  // namespace
+
 int main() {
     std::string error;
     if (!plat::term::install(error)) {
@@ -23,6 +30,10 @@ int main() {
 
     app::register_flow_steps();
     app::register_dialing_steps();
-    const int status = app::run(app::Step::PROGRAM_START);
-    plat::end_program(status);
+    try {
+        app::check_steps();
+        plat::end_program(app::run(app::Step::PROGRAM_START));
+    } catch (const app::InternalError& e) {
+        plat::end_program(EXIT_INTERNAL, std::string("internal error: ") + e.what());
+    }
 }

@@ -188,5 +188,8 @@ Platform& platform();
 // Ends the program with status; a non-zero status keeps the last screen's
 // text readable on the restored terminal.
 [[noreturn]] void end_program(int status);
+// The same, and once the terminal is restored "telvix: " and why go to
+// standard error.
+[[noreturn]] void end_program(int status, const std::string& why);
 
 }  // namespace plat

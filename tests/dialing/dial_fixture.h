@@ -73,8 +73,10 @@ protected:
         tk::console::cls();
 
         app::register_dialing_steps();
-        for (Step s : {Step::INIT, Step::MENU, Step::SCROLL, Step::BACK, Step::BADPGM})
-            app::register_step(s, stand_in_end);
+        // The rest of the program ends the run where dialing hands over to it.
+#define DIALTEST_STAND_IN(id, name) app::register_step(Step::id, stand_in_end);
+        TELVIX_STEPS(DIALTEST_STAND_IN, DIALTEST_STAND_IN, TELVIX_STEP_NONE)
+#undef DIALTEST_STAND_IN
         app::register_step(Step::RESTART, stand_in_restart);
         app::register_step(Step::MENUERR, stand_in_menuerr);
 

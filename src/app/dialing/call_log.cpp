@@ -5,6 +5,7 @@
 #include "app/dialing/dial_state.h"
 #include "app/dialing/dialing.h"
 #include "app/flow/lines.h"
+#include "app/flow/routines.h"
 #include "platform/ports.h"
 
 namespace app {

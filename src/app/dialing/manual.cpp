@@ -3,6 +3,7 @@
 #include "app/dialing/dial_state.h"
 #include "app/dialing/dialing.h"
 #include "app/flow/state.h"
+#include "app/flow/routines.h"
 #include "toolkit/toolkit.h"
 
 namespace app {

@@ -6,6 +6,7 @@
 #include "app/dialing/dial_state.h"
 #include "app/dialing/dialing.h"
 #include "app/flow/state.h"
+#include "app/flow/routines.h"
 
 namespace app {
 

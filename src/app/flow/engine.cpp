@@ -1,9 +1,9 @@
 #include "app/flow/engine.h"
 
 #include <array>
+#include <iterator>
 #include <new>
-
-#include "toolkit/toolkit.h"
+#include <string>
 
 namespace app {
 
@@ -15,19 +15,10 @@ Trap g_trap = Trap::NONE;
 int g_status = 0;
 void (*g_observer)(Step) = nullptr;
 
-constexpr const char* NAMES[N] = {
-    "END",
-    "PROGRAM_START", "INIT", "CNFERROR",
-    "BEGIN", "BEGIN.1", "START", "START.1", "START.2",
-    "MENU", "MENU.1", "SCROLL", "BACK", "DOS",
-    "CONFIGURE", "CONFIGURE.1", "CONFIGURE.2",
-    "ADD", "EDIT", "DEL", "DEL.1", "DEL.2",
-    "MENUERR", "RESTART", "DISKFULL", "DISKFULL.1", "BADPGM", "BADPGM.1", "NOMEMORY", "NOMEMORY.1",
-    "DIALNUM", "SET4DIAL", "INITMODEM", "DIAL", "DIAL.1", "DIAL.2", "DIAL.3", "DIAL.4", "REDIAL",
-    "CONNECTED", "DIAL.ABORT", "MODEMOFF", "RESULT_WAIT",
-    "TIMER_START", "MAINLOOP", "CALL_END", "DONEERR", "DONEERR.1", "FINISHED",
-    "MANUAL", "VIEWLOG",
-};
+#define TELVIX_STEP_NAME(id, name) name,
+constexpr const char* NAMES[] = {"END", TELVIX_STEPS(TELVIX_STEP_NAME, TELVIX_STEP_NAME, TELVIX_STEP_NAME)};
+#undef TELVIX_STEP_NAME
+static_assert(std::size(NAMES) == N);
 
 }  // namespace
 
@@ -36,6 +27,11 @@ void register_step(Step s, StepFn fn) { g_steps[static_cast<int>(s)] = fn; }
 const char* step_name(Step s) {
     int i = static_cast<int>(s);
     return (i >= 0 && i < N) ? NAMES[i] : "?";
+}
+
+void check_steps() {
+    for (int i = 1; i < N; ++i)
+        if (!g_steps[i]) throw InternalError(std::string("the step ") + NAMES[i] + " is not part of the program");
 }
 
 void set_trap(Trap t) { g_trap = t; }
@@ -67,12 +63,7 @@ int run(Step first) {
     while (s != Step::END) {
         if (g_observer) g_observer(s);
         StepFn fn = g_steps[static_cast<int>(s)];
-        if (!fn) {
-            // A step that is not part of this build: back to the main list.
-            s = (s == Step::SCROLL) ? Step::END : Step::BACK;
-            if (!g_steps[static_cast<int>(s)]) s = Step::END;
-            continue;
-        }
+        if (!fn) throw InternalError(std::string("the step ") + step_name(s) + " is not part of the program");
         try {
             s = fn();
         } catch (const plat::Failure&) {
@@ -82,25 +73,6 @@ int run(Step first) {
         }
     }
     return g_status;
-}
-
-void close_all() {
-    plat::SerialPort* serial = plat::platform().serial;
-    if (serial && serial->is_open()) serial->close();
-}
-
-void fill_row(int row, int col, int count) {
-    tk::console::print_at(row, col, 127, std::string(static_cast<size_t>(count), '\xB0'));
-}
-
-void CLRLR() {
-    tk::DELWIND(3);
-    for (int r = 17; r <= 24; ++r) fill_row(r, 44, 37);
-}
-
-void CLRL() {
-    tk::DELWIND(2);
-    for (int r = 9; r <= 25; ++r) fill_row(r, 1, 48);
 }
 
 }  // namespace app

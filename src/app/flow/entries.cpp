@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/flow/engine.h"
+#include "app/flow/routines.h"
 #include "app/flow/lines.h"
 #include "app/flow/phonelist.h"
 #include "app/flow/sort.h"
@@ -258,12 +259,6 @@ void read_back_entries(std::string_view data) {
     --ENTRY;
 }
 
-void register_entry_steps() {
-    register_step(Step::ADD, ADD);
-    register_step(Step::EDIT, EDIT);
-    register_step(Step::DEL, DEL);
-    register_step(Step::DEL_1, DEL_1);
-    register_step(Step::DEL_2, DEL_2);
-}
+void register_entry_steps() { TELVIX_STEPS(TELVIX_STEP_NONE, TELVIX_STEP_REGISTER, TELVIX_STEP_NONE) }
 
 }  // namespace app

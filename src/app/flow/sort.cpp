@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/flow/engine.h"
+#include "app/flow/routines.h"
 #include "app/flow/lines.h"
 #include "app/flow/phonelist.h"
 #include "app/flow/state.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/flow/engine.h"
+#include "app/flow/routines.h"
 #include "app/flow/lines.h"
 #include "app/flow/state.h"
 #include "app/flow/steps.h"

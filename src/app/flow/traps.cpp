@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/flow/engine.h"
+#include "app/flow/routines.h"
 #include "app/flow/steps.h"
 #include "toolkit/toolkit.h"
 
