@@ -1,38 +1,113 @@
-// The Telvix: a telephone dialer for a text terminal. main() puts the real
-// machine under the program (terminal, serial line, files of the working
-// directory, other programs) and runs the flow from its first step.
+// The Telvix: a telephone dialer for a text terminal. main() reads the
+// command line, settles the working directory, puts the real machine under
+// the program (terminal, serial line, files of the working directory, other
+// programs) and runs the flow from its first step.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/flow/engine.h"
+#include "cli/options.h"
+#include "cli/title_files.h"
+#include "cli/workdir.h"
 #include "platform/commands/terminal_commands.h"
 #include "platform/ports.h"
+#include "platform/serial/line_description.h"
 #include "platform/serial/posix_serial.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
 
+// Exit statuses before the screen is up.
+constexpr int EXIT_NO_TERMINAL = 1;
+constexpr int EXIT_NO_DIRECTORY = 2;   // as the wrong-directory screen
 // A fault of the program itself, as an internal window error.
 constexpr int EXIT_INTERNAL = 3;
 
+std::string g_workdir;
+
+// A problem screen's cause, with the working directory when it does not
+// name it already.
+std::string exit_note() {
+    const std::string& note = app::exit_note();
+    if (note.empty() || g_workdir.empty() || note.find(g_workdir) != std::string::npos) return note;
+    return note + " (in " + g_workdir + ")";
+}
+
+// Settles the working directory and goes there; false after saying why.
+bool enter_workdir(const cli::Options& options) {
+    const cli::WorkDirChoice choice = cli::choose_workdir(options, cli::real_surroundings());
+    std::string why;
+    if (choice.path.empty()) {
+        std::fprintf(stderr, "telvix: %s\n", choice.error.c_str());
+        return false;
+    }
+    if (choice.make && !cli::make_directories(choice.path, why)) {
+        std::fprintf(stderr, "telvix: cannot make the directory for the program's files: %s\n", why.c_str());
+        return false;
+    }
+    if (::chdir(choice.path.c_str()) != 0) {
+        std::fprintf(stderr, "telvix: %s: %s\n", choice.path.c_str(), std::strerror(errno));
+        return false;
+    }
+    char buf[PATH_MAX];
+    g_workdir = ::getcwd(buf, sizeof buf) ? buf : choice.path;
+    return true;
+}
+
+std::vector<std::string> title_places() {
+    const char* datadir = std::getenv("TELVIX_DATADIR");
+    return cli::title_image_places(cli::executable_path(), datadir ? datadir : "", TELVIX_BUILD_DIR,
+                                   TELVIX_SOURCE_DATA_DIR);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const cli::Options options = cli::parse_options(argc, argv);
+    switch (options.action) {
+    case cli::Options::Action::Help:
+        std::fputs(cli::usage_text(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case cli::Options::Action::Version:
+        std::fputs(cli::version_line(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case cli::Options::Action::Usage:
+        std::fprintf(stderr, "telvix: %s\nTry 'telvix --help' for more information.\n", options.error.c_str());
+        return cli::EXIT_USAGE;
+    case cli::Options::Action::Run:
+        break;
+    }
+    if (!enter_workdir(options)) return EXIT_NO_DIRECTORY;
+    if (!options.device.empty()) plat::serial::use_device(options.device);
+    const std::vector<std::string> places = title_places();
+
     std::string error;
     if (!plat::term::install(error)) {
         std::fprintf(stderr, "telvix: %s\n", error.c_str());
-        return 1;
+        return EXIT_NO_TERMINAL;
     }
     static plat::serial::PosixSerial serial;
     static plat::TerminalCommands commands;
+    static cli::TitleFiles files(*plat::platform().files, places);
     plat::platform().serial = &serial;
     plat::platform().commands = &commands;
+    plat::platform().files = &files;
 
     app::register_flow_steps();
     app::register_dialing_steps();
     try {
         app::check_steps();
-        plat::end_program(app::run(app::Step::PROGRAM_START));
+        const int status = app::run(app::Step::PROGRAM_START);
+        const std::string note = exit_note();
+        if (note.empty()) plat::end_program(status);
+        plat::end_program(status, note);
     } catch (const app::InternalError& e) {
         plat::end_program(EXIT_INTERNAL, std::string("internal error: ") + e.what());
     }

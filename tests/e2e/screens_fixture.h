@@ -73,6 +73,8 @@ inline e2e::Options options_in(const TempDir& dir, std::vector<std::pair<std::st
     // No modem unless a test gives one.
     bool has_com1 = std::any_of(opts.env.begin(), opts.env.end(), [](auto& kv) { return kv.first == "TELVIX_COM1"; });
     if (!has_com1) opts.env.push_back({"TELVIX_COM1", dir.at("no-modem")});
+    // The title image only from the directory laid out, not from the sources.
+    opts.env.push_back({"TELVIX_DATADIR", dir.at("no-shared-data")});
     return opts;
 }
 

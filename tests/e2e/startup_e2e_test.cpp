@@ -73,13 +73,17 @@ TEST(StartupE2E, FirstStartConfigurationThenTheMainScreen) {
 }
 
 TEST(StartupE2E, MissingTitleImageEndsWithTheProblemScreenAndStatusTwo) {
-    Dir dir;
+    Dir dir, home;
     e2e::Options opts;
     opts.cwd = dir.path;
+    // No title image in the data directory below HOME, nor in the one place
+    // of the shared data.
+    opts.env = {{"HOME", home.path}, {"XDG_DATA_HOME", ""}, {"TELVIX_DATADIR", dir.at("no-data")}};
     e2e::Session s(e2e::binary("telvix"), opts);
     EXPECT_EQ(s.wait_exit(), 2) << s.dump();
     EXPECT_NE(s.output().find("PROBLEM!"), std::string::npos);
     EXPECT_TRUE(s.line_mode());
+    EXPECT_TRUE(dir.names().empty());
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ constexpr int N = static_cast<int>(Step::COUNT_);
 std::array<StepFn, N> g_steps{};
 Trap g_trap = Trap::NONE;
 int g_status = 0;
+std::string g_last_failure;
+std::string g_exit_note;
 void (*g_observer)(Step) = nullptr;
 
 #define TELVIX_STEP_NAME(id, name) name,
@@ -56,6 +58,9 @@ Step trap_step(Trap t) {
 
 void set_exit_status(int status) { g_status = status; }
 int exit_status() { return g_status; }
+const std::string& last_failure() { return g_last_failure; }
+void set_exit_note(const std::string& note) { g_exit_note = note; }
+const std::string& exit_note() { return g_exit_note; }
 void set_step_observer(void (*observer)(Step)) { g_observer = observer; }
 
 int run(Step first) {
@@ -66,9 +71,11 @@ int run(Step first) {
         if (!fn) throw InternalError(std::string("the step ") + step_name(s) + " is not part of the program");
         try {
             s = fn();
-        } catch (const plat::Failure&) {
+        } catch (const plat::Failure& f) {
+            g_last_failure = f.what();
             s = trap_step(g_trap);
         } catch (const std::bad_alloc&) {
+            g_last_failure = "not enough memory";
             s = trap_step(g_trap);
         }
     }

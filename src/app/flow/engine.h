@@ -6,6 +6,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 #include "app/flow/step_list.h"
 #include "platform/ports.h"
@@ -49,6 +50,13 @@ Step trap_step(Trap t);   // where a failure goes under trap t
 int run(Step first);
 void set_exit_status(int status);
 int exit_status();
+
+// What the last failure the loop caught said ("telvix.dat: 4 lines, not a
+// whole number of entries"), and the line a problem screen that ends the
+// program leaves for standard error once the terminal is restored.
+const std::string& last_failure();
+void set_exit_note(const std::string& note);
+const std::string& exit_note();
 
 // Called before each step runs (tests use it to follow the chain).
 void set_step_observer(void (*observer)(Step));

@@ -46,6 +46,7 @@ public:
     explicit LineReader(std::string_view data) : lines_(split_lines(data)) {}
     bool at_end() const { return pos_ >= lines_.size(); }
     size_t remaining() const { return lines_.size() - pos_; }
+    size_t count() const { return lines_.size(); }
     std::string next() {
         if (at_end()) throw plat::Failure("input past end of file");
         return lines_[pos_++];

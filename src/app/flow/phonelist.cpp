@@ -72,6 +72,11 @@ Step START_1() {
             ENTRY -= 1;
             return Step::START_2;
         }
+        // An entry cut short by the end of the file: the file as a whole is
+        // wrong, and says so by its number of lines.
+        if (g_list->remaining() < 3)
+            throw plat::Failure(std::string(PHONE_LIST_FILE) + ": " + std::to_string(g_list->count()) +
+                                " lines, not a whole number of entries");
         NME[ENTRY] = g_list->next();
         DESC[ENTRY] = g_list->next();
         PHONE[ENTRY] = g_list->next();

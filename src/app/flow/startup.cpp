@@ -67,7 +67,12 @@ Step INIT() {
     BUFF.assign(200, ' ');
 
     set_trap(Trap::BADPGM);
-    title::paint(plat::platform().files->read_all(TITLE_FILE), tk::screen());
+    const std::string image = plat::platform().files->read_all(TITLE_FILE);
+    try {
+        title::paint(image, tk::screen());
+    } catch (const plat::Failure& f) {
+        throw plat::Failure(std::string(TITLE_FILE) + ": " + f.what());
+    }
     tk::console::print_at(7, 77, 7, "(TM)", true);
 
     // A missing settings file, or one that ends early, leaves what was read

@@ -28,6 +28,7 @@ void problem_screen(int rows, const std::vector<std::string>& lines) {
 Step end_with(int status) {
     tk::idle(0);
     set_exit_status(status);
+    set_exit_note(last_failure());
     return Step::END;
 }
 

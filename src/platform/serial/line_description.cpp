@@ -45,7 +45,14 @@ LineDescription parse_line_description(const std::string& d) {
     return LineDescription{port[0] - '0', value};
 }
 
+namespace {
+std::string g_device;   // use_device()'s
+}  // namespace
+
+void use_device(const std::string& path) { g_device = path; }
+
 std::string device_for_port(int port) {
+    if (!g_device.empty()) return g_device;
     const std::string var = "TELVIX_COM" + std::to_string(port);
     if (const char* v = std::getenv(var.c_str()); v && *v) return v;
     return "/dev/ttyS" + std::to_string(port - 1);

@@ -19,9 +19,14 @@ bool speed_supported(int speed);
 // port other than 1 and 2, and for a speed the line does not accept.
 LineDescription parse_line_description(const std::string& description);
 
-// The device behind COM1 or COM2: the device named by the environment
+// The device behind COM1 or COM2: the device chosen for this run with
+// use_device() when there is one, else the device named by the environment
 // variable TELVIX_COM1 or TELVIX_COM2 when it is set and not empty, else
 // /dev/ttyS0 or /dev/ttyS1.
 std::string device_for_port(int port);
+
+// The device for this run (the command line's), whichever port the
+// settings name; "" goes back to the ports' own devices.
+void use_device(const std::string& path);
 
 }  // namespace plat::serial

@@ -1,0 +1,133 @@
+#include "cli/options.h"
+
+#include <getopt.h>
+
+#include <string>
+
+namespace cli {
+
+namespace {
+
+const char* const USAGE =
+    "Usage: telvix [OPTION]...\n"
+    "The Telvix: a full-screen telephone dialer for a text terminal. It keeps a\n"
+    "phone list, dials through a Hayes modem on a serial line, redials busy\n"
+    "lines, times the call and keeps a call log.\n"
+    "\n"
+    "  -d, --device PATH   use the modem on PATH for this run, whatever the\n"
+    "                      settings and TELVIX_COM1/TELVIX_COM2 say\n"
+    "  -C, --dir DIR       keep the phone list, settings and log in DIR\n"
+    "  -D, --demo          try every screen without a modem: a simulated modem\n"
+    "                      answers busy, no answer, no dial tone, then the call,\n"
+    "                      with a sample list of its own (your own list, settings\n"
+    "                      and log are not touched)\n"
+    "  -h, --help          show this text and end\n"
+    "  -V, --version       show the version and end\n"
+    "\n"
+    "Files: telvix.cnf (settings), telvix.dat (phone list), telvix.log (call\n"
+    "log), TELVIX21.BSV (title image). They are used in the current directory\n"
+    "when it holds any of them, else in $XDG_DATA_HOME/telvix\n"
+    "(~/.local/share/telvix), which is made at the first start; the demo uses\n"
+    "its demo/ subdirectory.\n"
+    "\n"
+    "To try it without a modem:  telvix --demo\n";
+
+const char* const VERSION = "telvix (The Telvix) 2.1\n";
+
+const option LONG_OPTIONS[] = {
+    {"device", required_argument, nullptr, 'd'},
+    {"dir", required_argument, nullptr, 'C'},
+    {"demo", no_argument, nullptr, 'D'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+Options usage(std::string why) {
+    Options o;
+    o.action = Options::Action::Usage;
+    o.error = std::move(why);
+    return o;
+}
+
+bool is_long(const std::string& written) { return written.rfind("--", 0) == 0; }
+
+// Why getopt_long refused a long option: unknown, ambiguous, or given an
+// argument it does not take.
+std::string long_option_trouble(const std::string& written) {
+    const size_t eq = written.find('=');
+    const std::string name = written.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    int matches = 0;
+    const option* match = nullptr;
+    for (const option* o = LONG_OPTIONS; o->name; ++o) {
+        if (std::string(o->name).rfind(name, 0) != 0) continue;
+        if (name == o->name) {
+            matches = 1;
+            match = o;
+            break;
+        }
+        ++matches;
+        match = o;
+    }
+    if (matches > 1) return "option '--" + name + "' is ambiguous";
+    if (matches == 1 && eq != std::string::npos && match->has_arg == no_argument)
+        return std::string("option '--") + match->name + "' doesn't allow an argument";
+    return "unrecognized option '" + written + "'";
+}
+
+}  // namespace
+
+const char* usage_text() { return USAGE; }
+const char* version_line() { return VERSION; }
+
+Options parse_options(int argc, char* const argv[]) {
+    Options o;
+    bool help = false, version = false;
+    // getopt keeps its place in globals: 0 starts it afresh (a test parses
+    // many command lines), ":" first reports a missing argument as ':', and
+    // opterr 0 keeps its own messages off standard error.
+    optind = 0;
+    opterr = 0;
+    // "+": the options end at the first word that is not one.
+    const char* const SHORT = "+:d:C:DhV";
+    for (;;) {
+        int long_index = -1;
+        const int c = getopt_long(argc, argv, SHORT, LONG_OPTIONS, &long_index);
+        if (c == -1) break;
+        // The option as it was written, for the messages.
+        const std::string written = optind > 0 && optind <= argc ? argv[optind - 1] : "";
+        switch (c) {
+        case 'd':
+            if (!*optarg) return usage("the device may not be empty");
+            o.device = optarg;
+            break;
+        case 'C':
+            if (!*optarg) return usage("the directory may not be empty");
+            o.dir = optarg;
+            break;
+        case 'D': o.demo = true; break;
+        case 'h': help = true; break;
+        case 'V': version = true; break;
+        case ':':
+            if (is_long(written)) return usage("option '" + written + "' requires an argument");
+            return usage(std::string("option requires an argument -- '") + static_cast<char>(optopt) + "'");
+        default:
+            if (!is_long(written)) return usage(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
+            return usage(long_option_trouble(written));
+        }
+    }
+    if (optind < argc) return usage(std::string("unexpected argument '") + argv[optind] + "'");
+    if (help) {
+        o.action = Options::Action::Help;
+        return o;
+    }
+    if (version) {
+        o.action = Options::Action::Version;
+        return o;
+    }
+    if (o.demo && !o.device.empty()) return usage("--demo brings its own modem: it takes no --device");
+    if (o.demo && !o.dir.empty()) return usage("--demo works in a directory of its own: it takes no --dir");
+    return o;
+}
+
+}  // namespace cli

@@ -1,0 +1,101 @@
+// The command line as a table: each argv gives one action, the values taken
+// and, for a usage error, the message.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+
+namespace {
+
+using Action = cli::Options::Action;
+
+cli::Options parse(std::initializer_list<const char*> words) {
+    std::vector<std::string> kept{"telvix"};
+    kept.insert(kept.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& w : kept) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return cli::parse_options(static_cast<int>(kept.size()), argv.data());
+}
+
+struct Case {
+    std::initializer_list<const char*> argv;
+    Action action;
+    std::string device, dir;
+    bool demo;
+    std::string error;   // part of the message, for Usage
+};
+
+TEST(Options, EachCommandLineGivesItsActionAndValues) {
+    const Case cases[] = {
+        {{}, Action::Run, "", "", false, ""},
+        {{"-h"}, Action::Help, "", "", false, ""},
+        {{"--help"}, Action::Help, "", "", false, ""},
+        {{"--he"}, Action::Help, "", "", false, ""},   // an unambiguous prefix
+        {{"-V"}, Action::Version, "", "", false, ""},
+        {{"--version"}, Action::Version, "", "", false, ""},
+        // help wins wherever it stands, over the others and over conflicts
+        {{"-d", "/dev/x", "--help"}, Action::Help, "", "", false, ""},
+        {{"-D", "-d", "/dev/x", "-V"}, Action::Version, "", "", false, ""},
+        {{"-d", "/dev/ttyACM0"}, Action::Run, "/dev/ttyACM0", "", false, ""},
+        {{"-d/dev/ttyACM0"}, Action::Run, "/dev/ttyACM0", "", false, ""},
+        {{"--device", "/tmp/modem"}, Action::Run, "/tmp/modem", "", false, ""},
+        {{"--device=/tmp/modem"}, Action::Run, "/tmp/modem", "", false, ""},
+        {{"-C", "phones"}, Action::Run, "", "phones", false, ""},
+        {{"--dir=/srv/phones", "-d", "/dev/ttyS1"}, Action::Run, "/dev/ttyS1", "/srv/phones", false, ""},
+        {{"-D"}, Action::Run, "", "", true, ""},
+        {{"--demo"}, Action::Run, "", "", true, ""},
+        // the last of a repeated option counts
+        {{"-d", "/dev/a", "-d", "/dev/b"}, Action::Run, "/dev/b", "", false, ""},
+        // a device or directory that looks like an option is still one
+        {{"-d", "-V"}, Action::Run, "-V", "", false, ""},
+
+        {{"-x"}, Action::Usage, "", "", false, "invalid option -- 'x'"},
+        {{"-Dx"}, Action::Usage, "", "", false, "invalid option -- 'x'"},
+        {{"--frobnicate"}, Action::Usage, "", "", false, "unrecognized option '--frobnicate'"},
+        {{"--de"}, Action::Usage, "", "", false, "option '--de' is ambiguous"},
+        {{"--demo=yes"}, Action::Usage, "", "", false, "option '--demo' doesn't allow an argument"},
+        {{"-d"}, Action::Usage, "", "", false, "option requires an argument -- 'd'"},
+        {{"--device"}, Action::Usage, "", "", false, "option '--device' requires an argument"},
+        {{"--dir"}, Action::Usage, "", "", false, "option '--dir' requires an argument"},
+        {{"--device="}, Action::Usage, "", "", false, "the device may not be empty"},
+        {{"-C", ""}, Action::Usage, "", "", false, "the directory may not be empty"},
+        {{"phones.dat"}, Action::Usage, "", "", false, "unexpected argument 'phones.dat'"},
+        {{"-D", "extra"}, Action::Usage, "", "", false, "unexpected argument 'extra'"},
+        // -- ends the options; what follows is a stray word all the same
+        {{"--", "-h"}, Action::Usage, "", "", false, "unexpected argument '-h'"},
+        {{"--demo", "-d", "/dev/ttyS0"}, Action::Usage, "", "", false, "takes no --device"},
+        {{"-C", "/tmp", "-D"}, Action::Usage, "", "", false, "takes no --dir"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const char* w : c.argv) line += std::string(" ") + w;
+        SCOPED_TRACE("telvix" + line);
+        const cli::Options o = parse(c.argv);
+        EXPECT_EQ(o.action, c.action);
+        if (c.action == Action::Usage) {
+            EXPECT_NE(o.error.find(c.error), std::string::npos) << o.error;
+            continue;
+        }
+        EXPECT_EQ(o.error, "");
+        if (c.action != Action::Run) continue;
+        EXPECT_EQ(o.device, c.device);
+        EXPECT_EQ(o.dir, c.dir);
+        EXPECT_EQ(o.demo, c.demo);
+    }
+}
+
+TEST(Options, TheTextsNameTheProgramItsVersionAndTheDemo) {
+    const std::string version = cli::version_line();
+    EXPECT_NE(version.find("telvix"), std::string::npos);
+    EXPECT_NE(version.find("2.1"), std::string::npos);
+    EXPECT_EQ(version.find('\n'), version.size() - 1) << "one line";
+    const std::string usage = cli::usage_text();
+    for (const char* o : {"--device", "--dir", "--demo", "--help", "--version", "telvix --demo"})
+        EXPECT_NE(usage.find(o), std::string::npos) << o;
+}
+
+}  // namespace
