@@ -131,6 +131,13 @@ struct SerialPort {
     virtual void close() = 0;                    // drains, drops DTR/RTS; harmless when closed
     virtual bool is_open() const = 0;
     virtual int poll_fd() const { return -1; }   // for the real waiter
+    // Why the line could not be opened or went away, for the user: the
+    // device and the system's reason ("/dev/ttyS1: in use by process 1234").
+    // Empty when no reason is known, and after an open that worked.
+    virtual std::string reason() const { return {}; }
+    // A word about the line shown while a call is set up, for a line that is
+    // not what it seems (a simulated modem says so); usually empty.
+    std::string notice;
 };
 
 // Files by their bare names in the working directory.

@@ -168,6 +168,24 @@ INSTANTIATE_TEST_SUITE_P(
                                    }}),
     [](const ::testing::TestParamInfo<ModemOffCase>& i) { return std::string(i.param.label); });
 
+// The line's reason stands on row 24, cut to the row; the message on row 25
+// is the same as without one.
+TEST_F(DialFixture, ModemOffShowsTheLinesReasonOnRow24) {
+    const std::string hint = "/dev/ttyACM0: Permission denied (is your user in the dialout group?)";
+    const std::string long_one = "/dev/serial/by-id/" + std::string(70, 'x') + ": No such file or directory";
+    for (const std::string& why : {hint, long_one}) {
+        SCOPED_TRACE(why);
+        modem.dsr = false;
+        modem.why = why;
+        key_on_row(25, "Modem doesn't respond", tk::K_ENTER);
+        EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+        const std::string shown = why.substr(0, 78);
+        EXPECT_EQ(row(24), " " + shown + std::string(79 - shown.size(), ' '));
+        EXPECT_EQ(tk::screen().at(24, 2).attr, 31);
+        EXPECT_EQ(row(25), std::string(app::MODEMOFF_TEXT) + " ");
+    }
+}
+
 TEST_F(DialFixture, MessageTextIs79Characters) { EXPECT_EQ(std::string(app::MODEMOFF_TEXT).size(), 79u); }
 
 TEST_F(DialFixture, NoSerialPortAtAllIsTheModemMessage) {

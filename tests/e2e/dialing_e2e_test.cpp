@@ -104,7 +104,10 @@ TEST(DialingE2E, MissingDeviceShowsTheModemMessageUntilEnter) {
 
     const std::string message = " Modem doesn't respond to any commands. Fix and press ENTER to restart program.";
     ASSERT_TRUE(s.wait_text(25, message, 1, 15000));
-    EXPECT_EQ(s.text(24, 1, 80), std::string(80, '\xB0')) << s.dump();
+    // Row 24 says which device and why.
+    const std::string why = dir.path + "/no-such-device: No such file or directory";
+    EXPECT_EQ(s.text(24, 1, 80), " " + why + std::string(79 - why.size(), ' ')) << s.dump();
+    EXPECT_EQ(s.attr(24, 2), 31);
     EXPECT_EQ(s.attr(25, 2), 31);
     s.type("x");
     s.settle(300);

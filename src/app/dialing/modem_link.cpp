@@ -171,6 +171,13 @@ Step MODEMOFF() {
     tk::console::bell();
     tk::console::bell();
     fill_row(24, 1, 80);
+    // Row 24 says why, when the line knows: the device and the system's reason.
+    const plat::SerialPort* serial = plat::platform().serial;
+    if (std::string why = serial ? serial->reason() : std::string(); !why.empty()) {
+        if (why.size() > 78) why.resize(78);
+        tk::console::print_at(24, 1, 31, BLANKS80);
+        tk::console::print_at(24, 2, 31, why);
+    }
     tk::console::print_at(25, 1, 31, BLANKS80);
     tk::console::print_at(25, 1, 31, MODEMOFF_TEXT);
     for (;;) {

@@ -40,6 +40,8 @@ public:
     bool answer_ok = true;        // OK to every AT command line other than a dial
     bool echo = false;            // command characters echoed back
     int64_t ok_after_ms = 50;
+    std::string why;              // the reason the line gives for a failure
+    std::string reason() const override { return why; }
     // The line drops: DSR falls, every later write (and byte count) fails.
     void hang_up_now() { hung_up_ = true; }
 

@@ -4,10 +4,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -69,6 +74,53 @@ struct TerminalLines : ModemLines {
     void drop(int fd, int bits) override { ::ioctl(fd, TIOCMBIC, &bits); }
 };
 
+// Who has the device open: the first other process with a descriptor on
+// it (as far as /proc lets this user see), 0 when none is found.
+long holder_of_device(const std::string& device) {
+    char* real = ::realpath(device.c_str(), nullptr);
+    if (!real) return 0;
+    const std::string target = real;
+    std::free(real);
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return 0;
+    long found = 0;
+    while (dirent* e = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (pid <= 0 || *end || pid == static_cast<long>(::getpid())) continue;
+        const std::string fds = std::string("/proc/") + e->d_name + "/fd";
+        DIR* d = ::opendir(fds.c_str());
+        if (!d) continue;
+        while (dirent* f = ::readdir(d)) {
+            char link[PATH_MAX];
+            const ssize_t n = ::readlinkat(::dirfd(d), f->d_name, link, sizeof link - 1);
+            if (n > 0 && target.compare(0, std::string::npos, link, static_cast<size_t>(n)) == 0) {
+                found = pid;
+                break;
+            }
+        }
+        ::closedir(d);
+        if (found) break;
+    }
+    ::closedir(proc);
+    return found;
+}
+
+std::string in_use(const std::string& device) {
+    const long pid = holder_of_device(device);
+    return pid ? "in use by process " + std::to_string(pid) : "in use by another program";
+}
+
+// Serial devices belong to a group whose members may use them (dialout on
+// Debian); a user refused one is most likely not in it.
+std::string group_hint(const std::string& device) {
+    struct stat st {};
+    if (::stat(device.c_str(), &st) != 0 || st.st_gid == 0) return "";
+    const group* g = ::getgrgid(st.st_gid);
+    if (!g || !g->gr_name) return "";
+    return std::string(" (is your user in the ") + g->gr_name + " group?)";
+}
+
 }  // namespace
 
 ModemLines& terminal_modem_lines() {
@@ -126,10 +178,20 @@ int PosixSerial::fd() const { return device_held_ ? device_held_->fd.get() : -1;
 
 void PosixSerial::open(const std::string& description) {
     close();
+    reason_.clear();
+    try {
+        open_line(description);
+    } catch (const Failure& f) {
+        reason_ = f.what();
+        throw;
+    }
+}
+
+void PosixSerial::open_line(const std::string& description) {
     LineDescription line = parse_line_description(description);
     std::string device = device_for_port(line.port);
-    const std::string name = "COM" + std::to_string(line.port) + " (" + device + ")";
-    auto fail = [&](const std::string& why) { throw Failure(name + ": " + why); };
+    // Every failure names the device, as the user is shown it.
+    auto fail = [&](const std::string& why) { throw Failure(device + ": " + why); };
 
     // Whatever is taken here is given back by its holder when the open fails.
     // Before the device is ours nothing may touch its lines or its modes:
@@ -143,15 +205,16 @@ void PosixSerial::open(const std::string& description) {
     const int fd = held->fd.get();
     if (fd < 0) {
         int err = errno;
-        if (err == EBUSY) fail("in use by another program");
-        fail("cannot open: " + errno_text(err));
+        if (err == EBUSY) fail(in_use(device));
+        if (err == EACCES || err == EPERM) fail(errno_text(err) + group_hint(device));
+        fail(errno_text(err));
     }
     if (!::isatty(fd)) fail("not a serial device");
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         held->flock.hold(fd);
     } else {
         int err = errno;
-        if (err == EWOULDBLOCK) fail("in use by another program");
+        if (err == EWOULDBLOCK) fail(in_use(device));
         if (err != ENOLCK && err != EINVAL) fail("cannot lock: " + errno_text(err));
     }
     // Further opens of the terminal fail with EBUSY (except for root).
@@ -209,7 +272,8 @@ bool PosixSerial::lines_up(int fd, int wanted) {
 
 void PosixSerial::hang_up(const char* how) {
     hung_up_ = true;
-    throw Failure("serial line " + device_ + ": " + how);
+    reason_ = device_ + ": " + how;
+    throw Failure("serial line " + reason_);
 }
 
 void PosixSerial::fill_queue() {

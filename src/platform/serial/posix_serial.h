@@ -11,6 +11,9 @@
 // While it is open the device is this program's alone: exclusive mode on the
 // terminal, an flock on the device and a UUCP lock file in the lock
 // directory. A device another program holds fails the open at once.
+//
+// A failure to open the line, and a hang-up, say why in the form the user
+// is shown: the device, a colon and the reason (reason()).
 #pragma once
 
 #include <cstdint>
@@ -64,6 +67,7 @@ public:
     // The descriptor to poll for input; -1 when closed, and once the line has
     // hung up (it would report ready for ever).
     int poll_fd() const override { return hung_up_ ? -1 : fd(); }
+    std::string reason() const override { return reason_; }
 
     const std::string& device() const { return device_; }   // the path opened
 
@@ -74,6 +78,7 @@ private:
 
     int fd() const;   // -1 when closed
     void release() noexcept;
+    void open_line(const std::string& description);
     void fill_queue();
     void take_input();
     [[noreturn]] void hang_up(const char* how);
@@ -88,6 +93,7 @@ private:
     bool has_lines_ = true;
     std::string device_;
     std::string rx_;
+    std::string reason_;
 };
 
 }  // namespace plat::serial

@@ -141,7 +141,7 @@ void UucpLock::acquire(const std::string& device_path) {
     std::string content = content_for(::getpid());
 
     std::lock_guard<std::mutex> guard(held_mutex);
-    if (held.count(path)) throw Failure(device_path + " is in use by this program");
+    if (held.count(path)) throw Failure(device_path + ": in use by this program");
     for (int attempt = 0; attempt < 5; ++attempt) {
         int err = create_lock(dir, path, content);
         if (err == 0) {
@@ -154,8 +154,8 @@ void UucpLock::acquire(const std::string& device_path) {
         long pid = holder_of(path);
         if (pid == -1) continue;   // it went away meanwhile
         if (pid > 0 && process_alive(pid))
-            throw Failure(device_path + " is in use by another program (process " + std::to_string(pid) +
-                          ", lock file " + path + ")");
+            throw Failure(device_path + ": in use by process " + std::to_string(pid) + " (lock file " + path +
+                          ")");
         // Stale: its process has gone, or it names none. Take it over.
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
             throw Failure("cannot remove the stale lock file " + path + ": " + std::strerror(errno));
