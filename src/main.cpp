@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/flow/engine.h"
+#include "cli/demo.h"
 #include "cli/options.h"
 #include "cli/title_files.h"
 #include "cli/workdir.h"
@@ -27,6 +28,7 @@ namespace {
 // Exit statuses before the screen is up.
 constexpr int EXIT_NO_TERMINAL = 1;
 constexpr int EXIT_NO_DIRECTORY = 2;   // as the wrong-directory screen
+constexpr int EXIT_NO_DEMO = 1;        // the simulator did not come up
 // A fault of the program itself, as an internal window error.
 constexpr int EXIT_INTERNAL = 3;
 
@@ -61,6 +63,34 @@ bool enter_workdir(const cli::Options& options) {
     return true;
 }
 
+// The demo's modem, ended with the program.
+cli::demo::Simulator g_simulator;
+
+void stop_simulator() { g_simulator.stop(); }
+
+// The demo directory filled, its simulator started and made the device of
+// the run; false after saying why.
+bool start_demo(const std::vector<std::string>& places) {
+    std::string source, why;
+    for (const std::string& p : places)
+        if (::access(p.c_str(), R_OK) == 0) {
+            source = p;
+            break;
+        }
+    if (!cli::demo::fill_directory(g_workdir, source, why)) {
+        std::fprintf(stderr, "telvix: the demo's directory: %s\n", why.c_str());
+        return false;
+    }
+    std::atexit(stop_simulator);
+    const std::string line = g_simulator.start(cli::demo::simulator_beside(cli::executable_path()), why);
+    if (line.empty()) {
+        std::fprintf(stderr, "telvix: %s\n", why.c_str());
+        return false;
+    }
+    plat::serial::use_device(line);
+    return true;
+}
+
 std::vector<std::string> title_places() {
     const char* datadir = std::getenv("TELVIX_DATADIR");
     return cli::title_image_places(cli::executable_path(), datadir ? datadir : "", TELVIX_BUILD_DIR,
@@ -87,6 +117,7 @@ int main(int argc, char** argv) {
     if (!enter_workdir(options)) return EXIT_NO_DIRECTORY;
     if (!options.device.empty()) plat::serial::use_device(options.device);
     const std::vector<std::string> places = title_places();
+    if (options.demo && !start_demo(places)) return EXIT_NO_DEMO;
 
     std::string error;
     if (!plat::term::install(error)) {
@@ -96,6 +127,7 @@ int main(int argc, char** argv) {
     static plat::serial::PosixSerial serial;
     static plat::TerminalCommands commands;
     static cli::TitleFiles files(*plat::platform().files, places);
+    if (options.demo) serial.notice = cli::demo::NOTICE;
     plat::platform().serial = &serial;
     plat::platform().commands = &commands;
     plat::platform().files = &files;

@@ -186,6 +186,28 @@ TEST_F(DialFixture, ModemOffShowsTheLinesReasonOnRow24) {
     }
 }
 
+// A line with a notice says so at the right of row 24 while the call is set
+// up: beside the entry's note, or on a cleared row when there is none.
+TEST_F(DialFixture, TheLinesNoticeStandsAtTheRightOfRow24) {
+    const std::string notice = "Demo: the modem is simulated";
+    modem.notice = notice;
+    for (const std::string note : {"the simulator", ""}) {
+        SCOPED_TRACE("note '" + note + "'");
+        app::DESC[1] = note;
+        std::string seen;
+        int attr = 0;
+        when_seen([] { return row_has(25, "Preparing your modem..."); }, [&] {
+            seen = row(24);
+            attr = tk::screen().at(24, 52).attr;
+        });
+        h.input.key_when([] { return row_has(25, "Preparing your modem..."); }, tk::K_ESC);
+        run_from(Step::DIALNUM);
+        const std::string left = note.empty() ? "" : " " + note;
+        EXPECT_EQ(seen, left + std::string(80 - left.size() - notice.size() - 1, ' ') + notice + " ");
+        EXPECT_EQ(attr, 31);
+    }
+}
+
 TEST_F(DialFixture, MessageTextIs79Characters) { EXPECT_EQ(std::string(app::MODEMOFF_TEXT).size(), 79u); }
 
 TEST_F(DialFixture, NoSerialPortAtAllIsTheModemMessage) {

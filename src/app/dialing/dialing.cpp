@@ -132,6 +132,13 @@ Step SET4DIAL() {
         if (note.size() > 79) note.resize(79);
         tk::console::print_at(24, 2, 31, note);
     }
+    // A line that is not what it seems says so at the right of row 24.
+    if (const plat::SerialPort* serial = plat::platform().serial; serial && !serial->notice.empty()) {
+        std::string notice = serial->notice;
+        if (notice.size() > 78) notice.resize(78);
+        if (NOTE.empty()) tk::console::print_at(24, 1, 31, BLANKS80);
+        tk::console::print_at(24, 80 - static_cast<int>(notice.size()), 31, notice);
+    }
     open_link();
     return Step::INITMODEM;
 }
