@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace plat {
 
@@ -12,6 +13,15 @@ Platform& platform() {
 
 void end_program(int status) {
     Platform& p = platform();
+    // A called phone must not go on ringing after the program has ended.
+    if (p.hang_up) {
+        std::function<void()> hang_up = std::move(p.hang_up);
+        p.hang_up = nullptr;
+        try {
+            hang_up();
+        } catch (...) {
+        }
+    }
     if (p.end_program) p.end_program(status);
     // end_program of a real platform exits; should it return, end here.
     std::_Exit(status);

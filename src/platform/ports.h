@@ -185,6 +185,11 @@ struct Platform {
     SerialPort* serial = nullptr;
     FilePort* files = nullptr;
     CommandPort* commands = nullptr;
+    // Puts a modem that has dialed back on-hook at once, without waiting for
+    // its replies; set by the application while it has the line open.
+    // end_program() runs it before the serial line is released, and closing
+    // the line for good runs it too.
+    std::function<void()> hang_up;
     // Ends the program. The real platform restores the terminal, releases the
     // serial device and exits; the headless one throws ProgramEnded.
     std::function<void(int status)> end_program;

@@ -24,7 +24,7 @@ TEST_F(DialFixture, AnsweredCallSendsExactBytesAndStartsTheLog) {
 
     EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
 
-    EXPECT_EQ(modem.written, attempt("T555 1234567") + "ATH0\r");
+    EXPECT_EQ(modem.written, attempt("T555 1234567") + HANG_UP);
     EXPECT_EQ(modem.opens, std::vector<std::string>{"COM1:2400,E,7"});
     EXPECT_FALSE(modem.is_open());
     EXPECT_EQ(modem.closes, 1);
@@ -75,13 +75,14 @@ TEST_F(DialFixture, BusyThenConnectRedialsAndTakesConnectAsTheAnswer) {
     EXPECT_EQ(count(Step::DIAL_2), 1);
     EXPECT_EQ(count(Step::CONNECTED), 1);
     EXPECT_EQ(app::TRY, 2);
-    EXPECT_EQ(modem.written, attempt("T5551234") + attempt("T5551234") + "ATH0\r");
+    EXPECT_EQ(modem.written, attempt("T5551234") + attempt("T5551234") + HANG_UP);
     EXPECT_EQ(modem.opens.size(), 1u);   // one link for every attempt of the call
     EXPECT_NE(log().find(" Alice Example"), std::string::npos);
 }
 
-// Each result word shows its message for two seconds; ESC then gives up and
-// the main list comes back with the link still open and no record written.
+// Each result word shows its message for two seconds; ESC then gives up: the
+// modem is hung up, the line closed, and the main list comes back with no
+// record written.
 struct ResultCase {
     const char* label;
     plat::headless::FakeModem::Reply reply;
@@ -101,7 +102,8 @@ TEST_P(ResultWord, MessageThenGiveUp) {
     EXPECT_EQ(path()[path().size() - 2], Step::REDIAL);
     EXPECT_EQ(row(24), std::string(80, '\xB0'));
     EXPECT_EQ(text_at(tk::screen(), 17, 44, 37), std::string(37, '\xB0'));   // window 3's area refilled
-    EXPECT_TRUE(modem.is_open());
+    EXPECT_FALSE(modem.is_open()) << c.label;
+    EXPECT_EQ(modem.written.substr(modem.written.size() - HANG_UP.size()), HANG_UP) << c.label;
     EXPECT_EQ(app::TRY, 1);
     EXPECT_TRUE(app::BUFF.find_first_not_of(' ') == std::string::npos) << c.label;
     EXPECT_FALSE(h.has_file("telvix.log"));
@@ -189,7 +191,7 @@ TEST_F(DialFixture, PulseDialingOnTheSecondPort) {
     h.input.key(tk::K_ESC);
     EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
     EXPECT_EQ(modem.opens, std::vector<std::string>{"COM2:9600,E,7"});
-    EXPECT_EQ(modem.written, attempt("P9,555,1234"));
+    EXPECT_EQ(modem.written, attempt("P9,555,1234") + HANG_UP);
     EXPECT_EQ(prompt_at - dialed_at, 6000);   // 2 s, and 2 s for each "~"
 }
 
@@ -288,7 +290,7 @@ TEST_F(DialFixture, CountTooWideForTheNarrowestWindowStillDials) {
     when_seen([] { return row_has(25, "Dialing..."); }, [&] { dialing = text_at(tk::screen(), 20, 58, 11); });
     key_on_prompt(tk::K_ESC);
     EXPECT_EQ(run_from(Step::SET4DIAL), Step::INIT);
-    EXPECT_EQ(modem.written, attempt("T911"));
+    EXPECT_EQ(modem.written, attempt("T911") + HANG_UP);
     EXPECT_EQ(drawn, "\xB3 #1OOOO  \xB3");
     EXPECT_EQ(dialing, "\xB3 #10000  \xB3");
 }

@@ -15,6 +15,7 @@
 #include "app/dialing/dial_state.h"
 #include "app/dialing/dialing.h"
 #include "app/flow/engine.h"
+#include "app/flow/routines.h"
 #include "app/flow/state.h"
 #include "platform/headless/fake_modem.h"
 #include "platform/headless/headless.h"
@@ -42,6 +43,11 @@ inline void record(Step s) {
 }
 
 inline Step stand_in_end() { return Step::END; }
+// The restart point closes every open file and channel, then the run ends.
+inline Step stand_in_init() {
+    app::close_all();
+    return Step::END;
+}
 inline Step stand_in_restart() { return Step::INIT; }
 inline Step stand_in_menuerr() { return Step::MENU; }
 
@@ -50,6 +56,10 @@ inline std::string row(int r) { return text_at(tk::screen(), r, 1, 80); }
 inline bool row_has(int r, const std::string& t) { return row(r).find(t) != std::string::npos; }
 
 inline std::string blanks(size_t n) { return std::string(n, ' '); }
+
+// What a call that has been dialed ends with on the line: a character that
+// stops a dial in progress, then the hang-up command.
+inline const std::string HANG_UP = "\rATH0\r";
 
 // The commands of one dial attempt as the modem receives them.
 inline std::string attempt(const std::string& dial) {
@@ -77,6 +87,7 @@ protected:
 #define DIALTEST_STAND_IN(id, name) app::register_step(Step::id, stand_in_end);
         TELVIX_STEPS(DIALTEST_STAND_IN, DIALTEST_STAND_IN, TELVIX_STEP_NONE)
 #undef DIALTEST_STAND_IN
+        app::register_step(Step::INIT, stand_in_init);
         app::register_step(Step::RESTART, stand_in_restart);
         app::register_step(Step::MENUERR, stand_in_menuerr);
 

@@ -23,7 +23,7 @@ TEST_F(DialFixture, TypedNumberWithPauseMarkIsDialedAndLogged) {
     EXPECT_EQ(run_from(Step::MANUAL), Step::INIT);
     EXPECT_NE(title_row.find("\xB5 Manual Dialing \xC6"), std::string::npos) << title_row;
     EXPECT_EQ(window_line1, "\xB3 Dialing  \xB3");   // 12 wide from column 58
-    EXPECT_EQ(modem.written, attempt("T555,1234") + "ATH0\r");
+    EXPECT_EQ(modem.written, attempt("T555,1234") + HANG_UP);
     EXPECT_EQ(prompted - dialed, 4000);
     EXPECT_EQ(app::FULL_NAME, "555~1234");
     EXPECT_EQ(app::NOTE, "");
@@ -62,7 +62,7 @@ TEST_F(DialFixture, EscAfterAValidNumberDialsItAsEnterDoes) {
     h.input.key(tk::K_ESC);
     key_on_prompt(tk::K_ESC);
     EXPECT_EQ(run_from(Step::MANUAL), Step::INIT);
-    EXPECT_EQ(modem.written, attempt("T555 1234567"));
+    EXPECT_EQ(modem.written, attempt("T555 1234567") + HANG_UP);
 }
 
 TEST_F(DialFixture, LongestTypedNumberMakesTheWidestWindow) {
@@ -80,7 +80,7 @@ TEST_F(DialFixture, LongestTypedNumberMakesTheWidestWindow) {
     EXPECT_EQ(run_from(Step::MANUAL), Step::INIT);
     EXPECT_EQ(corner_left, 0xDA);
     EXPECT_EQ(corner_right, 0xBF);
-    EXPECT_EQ(modem.written, attempt("T1 800 5550100 , 2 900 5 6 78"));
+    EXPECT_EQ(modem.written, attempt("T1 800 5550100 , 2 900 5 6 78") + HANG_UP);
 }
 
 }  // namespace

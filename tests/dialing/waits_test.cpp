@@ -13,12 +13,14 @@ struct EscCase {
     bool enter_first;              // ENTER at the prompt, then ESC at once
     Step via;                      // a step the run passes
     Step last;
-    const char* last_bytes;        // what the line carried last
-    bool link_open;
+    std::string last_bytes;        // what the line carried last, before it was closed
 };
 
 class EscapeFrom : public DialFixture, public ::testing::WithParamInterface<EscCase> {};
 
+// Every way out closes the line. Once a dial has gone out, the way out hangs
+// the modem up first (the called phone would ring on otherwise) and closes
+// the line only after the modem's OK to it.
 TEST_P(EscapeFrom, EachWaitLeadsWhereItShould) {
     const EscCase& c = GetParam();
     if (*c.dial_reply) modem.on_dial(c.dial_reply, 1000);
@@ -32,10 +34,16 @@ TEST_P(EscapeFrom, EachWaitLeadsWhereItShould) {
     }
     EXPECT_EQ(run_from(Step::DIALNUM), c.last) << c.label;
     EXPECT_TRUE(reached(c.via)) << c.label;
-    const std::string tail = c.last_bytes;
+    const std::string& tail = c.last_bytes;
     ASSERT_GE(modem.written.size(), tail.size());
     EXPECT_EQ(modem.written.substr(modem.written.size() - tail.size()), tail) << c.label;
-    EXPECT_EQ(modem.is_open(), c.link_open) << c.label;
+    EXPECT_FALSE(modem.is_open()) << c.label;
+    ASSERT_EQ(modem.closes, 1) << c.label;
+    EXPECT_EQ(modem.closed_after[0], modem.written.size()) << c.label;
+    if (modem.dials() > 0) {
+        ASSERT_EQ(modem.commands.back(), "ATH0") << c.label;
+        EXPECT_GE(modem.close_ms[0], modem.command_ms.back() + modem.ok_after_ms) << c.label << ": closed before the OK";
+    }
     EXPECT_FALSE(h.has_file("telvix.log")) << c.label;
     EXPECT_FALSE(reached(Step::TIMER_START)) << c.label;
 }
@@ -43,24 +51,67 @@ TEST_P(EscapeFrom, EachWaitLeadsWhereItShould) {
 INSTANTIATE_TEST_SUITE_P(
     Waits, EscapeFrom,
     ::testing::Values(
-        // Neither "ATH0" nor the set-up string goes out; the link is closed.
+        // Nothing dialed yet: neither "ATH0" nor the set-up string goes out.
         EscCase{"first_preparation_pause", "", [](auto& m) { return m.commands.size() == 1; }, false,
-                Step::DIAL_ABORT, Step::BACK, "ATZ\r", false},
+                Step::DIAL_ABORT, Step::BACK, "ATZ\r"},
         EscCase{"third_preparation_pause", "", [](auto& m) { return m.commands.size() == 3; }, false,
-                Step::DIAL_ABORT, Step::BACK, "Q0\r", false},
-        // No hang-up command: the restart point closes the line.
+                Step::DIAL_ABORT, Step::BACK, "Q0\r"},
         EscCase{"dial_wait", "", [](auto& m) { return m.dials() == 1; }, false, Step::DIAL, Step::INIT,
-                "ATDT5551234\r\r", true},
+                "ATDT5551234\r\r" + HANG_UP},
         EscCase{"result_wait", "",
                 [](auto&) { return row_has(25, " Lift phone & press ENTER upon answer."); }, false, Step::DIAL_1,
-                Step::INIT, "ATDT5551234\r\r", true},
+                Step::INIT, "ATDT5551234\r\r" + HANG_UP},
         EscCase{"busy_message", "BUSY", [](auto&) { return row_has(25, "Busy!"); }, false, Step::REDIAL,
-                Step::SCROLL, "ATDT5551234\r\r", true},
+                Step::SCROLL, "ATDT5551234\r\r" + HANG_UP},
         EscCase{"no_dialtone_message", "NO DIALTONE", [](auto&) { return row_has(25, "No dial tone..."); },
-                false, Step::DIAL_4, Step::SCROLL, "ATDT5551234\r\r", true},
-        // After the answer the modem is told to hang up and the line closed.
-        EscCase{"answer_pause", "", nullptr, true, Step::CONNECTED, Step::INIT, "ATDT5551234\r\rATH0\r", false}),
+                false, Step::DIAL_4, Step::SCROLL, "ATDT5551234\r\r" + HANG_UP},
+        // A redial's preparation: the call was dialed on its first attempt.
+        EscCase{"redial_preparation_pause", "BUSY", [](auto& m) { return m.commands.size() == 5; }, false,
+                Step::DIAL_ABORT, Step::BACK, "ATDT5551234\r\rATZ\r" + HANG_UP},
+        // The answer hangs up too; ESC in its pause then skips the timer.
+        EscCase{"answer_pause", "", nullptr, true, Step::CONNECTED, Step::INIT, "ATDT5551234\r\r" + HANG_UP}),
     [](const ::testing::TestParamInfo<EscCase>& i) { return std::string(i.param.label); });
+
+// A signal ends the program from inside whatever wait it is in (the terminal
+// layer calls end_program there). A call that has been dialed is hung up
+// before the line is released, at once: the end does not wait for the modem.
+TEST_F(DialFixture, EndOfTheProgramHangsUpADialedCallAtOnce) {
+    struct Case {
+        const char* label;
+        const char* dial_reply;
+        bool answer;                 // ENTER at the prompt
+        std::function<bool()> when;
+        std::string tail;            // the last bytes on the line
+    };
+    const Case cases[] = {
+        {"preparation", "", false, [] { return row_has(25, "Preparing your modem..."); }, "ATZ\r"},
+        {"result_wait", "", false, [] { return row_has(25, "Lift phone"); }, "ATDT5551234\r\r" + HANG_UP},
+        {"busy_message", "BUSY", false, [] { return row_has(25, "Busy!"); }, "ATDT5551234\r\r" + HANG_UP},
+        // hung up and closed at the answer: nothing more
+        {"call_timer", "", true, [] { return row_has(25, "Call timer"); }, "ATDT5551234\r\r" + HANG_UP},
+    };
+    for (const Case& c : cases) {
+        modem.written.clear();
+        path().clear();
+        if (*c.dial_reply) modem.on_dial(c.dial_reply, 1000);
+        if (c.answer) key_on_prompt(tk::K_ENTER);
+        int64_t ended_at = -1;
+        when_seen(c.when, [&] {
+            ended_at = now_ms();
+            plat::end_program(143);
+        });
+        try {
+            run_from(Step::DIALNUM);
+            ADD_FAILURE() << c.label << ": the program did not end";
+        } catch (const plat::ProgramEnded& e) {
+            EXPECT_EQ(e.status, 143) << c.label;
+        }
+        ASSERT_GE(modem.written.size(), c.tail.size()) << c.label;
+        EXPECT_EQ(modem.written.substr(modem.written.size() - c.tail.size()), c.tail) << c.label;
+        EXPECT_EQ(now_ms(), ended_at) << c.label;
+        modem.close();
+    }
+}
 
 TEST_F(DialFixture, EnterEndsAPreparationPauseAtOnce) {
     h.input.key_when([&] { return modem.commands.size() == 1; }, tk::K_ENTER);
@@ -99,7 +150,7 @@ TEST_F(DialFixture, EnterDuringARedialMessageRedialsAtOnce) {
     h.input.key_when([&] { return row_has(25, "No answer...") && (shown = now_ms()); }, tk::K_ENTER);
     key_on_prompt(tk::K_ESC);   // the second attempt's prompt
     EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
-    ASSERT_EQ(modem.commands.size(), 8u);
+    ASSERT_EQ(modem.commands.size(), 9u);   // two attempts and the hang-up
     EXPECT_EQ(modem.commands[4], "ATZ");
     EXPECT_EQ(modem.command_ms[4], shown);
     EXPECT_EQ(app::TRY, 2);

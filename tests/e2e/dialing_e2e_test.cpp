@@ -84,7 +84,7 @@ TEST(DialingE2E, BusyRedialAnswerTimerAndLog) {
     EXPECT_EQ(rec.substr(71, 6), "OO:OO:") << rec;
 
     const std::string attempt = "ATZ\rATH0\r\rAT S8=2 S7=45 X4 M1 V1 Q0\rATDT555 1234567\r\r";
-    EXPECT_EQ(dir.read("received"), attempt + attempt + "ATH0\r");
+    EXPECT_EQ(dir.read("received"), attempt + attempt + "\rATH0\r");
 
     s.type(e2e::keys::Esc);
     EXPECT_EQ(s.wait_exit(), 0) << s.dump();

@@ -154,8 +154,9 @@ void PrintTo(const SignalCase& c, std::ostream* os) {
 
 class SignalDuringCall : public ::testing::TestWithParam<SignalCase> {};
 
-// The program ends with the terminal restored and the device released, and
-// leaves the call log as it was: a call cut short by a signal is not logged.
+// The program ends with the terminal restored, the modem hung up and the
+// device released, and leaves the call log as it was: a call cut short by a
+// signal is not logged.
 TEST_P(SignalDuringCall, RestoresTheTerminalAndReleasesTheDevice) {
     const SignalCase& k = GetParam();
     CallSetup c({"--script", "SILENT", "--delay-ms", "200"});
@@ -178,6 +179,13 @@ TEST_P(SignalDuringCall, RestoresTheTerminalAndReleasesTheDevice) {
     EXPECT_TRUE(s.screen_modes_restored());
     EXPECT_TRUE(c.locks().empty()) << "the lock file is left behind";
     EXPECT_TRUE(device_free(c.modem->path()));
+    // Hung up at the answer, or by the end of the program: the last bytes
+    // the modem got either way.
+    auto hung_up = [&] {
+        const std::string r = c.received();
+        return r.size() >= 6 && r.substr(r.size() - 6) == "\rATH0\r";
+    };
+    EXPECT_TRUE(s.wait_until(hung_up, "the hang-up at the modem")) << c.received();
     if (k.in_timer) {
         EXPECT_EQ(c.dir.read("telvix.log"), log_with_one_call());
     } else {
@@ -239,6 +247,36 @@ TEST(FaultsModemE2E, ShrunkTerminalKeepsTheCallGoing) {
 }
 
 // ---------------------------------------------------------------- two programs, one modem
+
+// Giving up in a redial message hangs the modem up and releases the device:
+// while the main list waits, another program can open it and lock it; the
+// next call opens it again.
+TEST(FaultsModemE2E, GivingUpFreesTheDeviceUntilTheNextCall) {
+    CallSetup c({"--script", "BUSY", "--delay-ms", "100"});
+    e2e::Session s(e2e::binary("telvix"), c.options());
+    const pid_t pid = program_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(dial(s, c));
+    ASSERT_TRUE(s.wait_text(25, "Busy!  I'll try again.", 2));
+    s.type(e2e::keys::Esc);
+    ASSERT_TRUE(back_to_main(s));
+    ASSERT_TRUE(s.wait_until([&] { return !faults::holds(pid, c.modem->path()); }, "the device given up"));
+    EXPECT_TRUE(c.locks().empty()) << "the lock file is left while the list waits";
+    EXPECT_TRUE(device_free(c.modem->path())) << "another program cannot lock the device";
+    const std::string after_busy = c.received();
+    ASSERT_GE(after_busy.size(), 6u);
+    EXPECT_EQ(after_busy.substr(after_busy.size() - 6), "\rATH0\r") << after_busy;
+
+    ASSERT_TRUE(dial_to_result_wait(s, c));
+    EXPECT_EQ(count_of(c.received(), "ATZ"), 2u);
+    EXPECT_TRUE(faults::holds(pid, c.modem->path()));
+    EXPECT_EQ(c.locks().size(), 1u);
+    s.type(e2e::keys::Esc);
+    ASSERT_TRUE(back_to_main(s));
+    s.type(e2e::keys::Esc);
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(c.locks().empty());
+}
 
 // A second program on the same device meets the modem message at once, sends
 // the modem nothing, and gets the device once the first has been killed: the

@@ -59,10 +59,9 @@ INSTANTIATE_TEST_SUITE_P(FaultsViewerE2E, ViewerMetacharacters,
                          });
 
 // A program of the user's own as the viewer, on PATH. Its arguments arrive as
-// written, word by word, with nothing expanded or run; the serial line, open
-// until just before (a call given up during the busy message leaves it open),
-// is given up with its lock; and the viewer inherits no descriptor but the
-// terminal's.
+// written, word by word, with nothing expanded or run; the serial line of a
+// call given up during the busy message is no longer held, nor its lock; and
+// the viewer inherits no descriptor but the terminal's.
 TEST(FaultsViewerE2E, ViewerGetsItsWordsAndNoDescriptorOfTheLine) {
     CallSetup c({"--script", "BUSY", "--delay-ms", "100"});
     const std::string bin = c.dir.make_subdir("bin");
@@ -91,8 +90,8 @@ TEST(FaultsViewerE2E, ViewerGetsItsWordsAndNoDescriptorOfTheLine) {
     ASSERT_TRUE(s.wait_text(25, "Busy!  I'll try again.", 2));
     s.type(e2e::keys::Esc);
     ASSERT_TRUE(faults::back_to_main(s));
-    ASSERT_TRUE(faults::holds(pid, c.modem->path())) << "giving up leaves the line open";
-    ASSERT_EQ(c.locks().size(), 1u);
+    ASSERT_TRUE(s.wait_until([&] { return !faults::holds(pid, c.modem->path()); }, "the line given up"));
+    ASSERT_EQ(c.locks().size(), 0u);
 
     ASSERT_TRUE(view_log(s));
     ASSERT_TRUE(s.wait_until([&] { return c.dir.has("out/fds") && !c.dir.read("out/fds").empty(); },

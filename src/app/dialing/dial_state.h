@@ -14,6 +14,7 @@ inline std::string NM;          // line 1 of the dialing window
 inline std::string NOTE;        // the entry's note, shown on row 24; empty for manual dialing
 inline std::string PH;          // the number to dial
 inline int LC = 0;              // left column of the dialing window (its width is X)
+inline bool DIALED = false;     // a dial went out on the open link and the modem is not hung up since
 
 // the waits
 inline int DLAY = 0;            // length of the next pause in whole seconds

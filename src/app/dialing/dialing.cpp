@@ -147,12 +147,16 @@ Step DIAL() {
     tk::PRINTW(try_text(), 3, 100);
     tk::console::print_at(25, 1, 31, BLANKS38);
     tk::console::print_at(25, 2, 31, "Dialing...");
+    DIALED = true;
     send_text("ATD" + TONE);
     send_text(dial_characters(PH));
     send_line("\r");
     DLAY = dial_wait_seconds(PH);
     PAUSE();
-    if (ABORT == 1) return Step::INIT;
+    if (ABORT == 1) {
+        hang_up();
+        return Step::INIT;
+    }
     tk::console::print_at(25, 1, 31, BLANKS38);
     tk::console::color(31);
     tk::console::print_at(25, 1, 31, " Lift phone & press ENTER upon answer.");
@@ -163,7 +167,10 @@ Step DIAL_1() {
     int k = tk::console::inkey();
     KY_S = (k > 0 && k < 256) ? std::string(1, static_cast<char>(k)) : std::string();
     if (k == tk::K_ENTER) return Step::CONNECTED;
-    if (k == tk::K_ESC) return Step::INIT;
+    if (k == tk::K_ESC) {
+        hang_up();
+        return Step::INIT;
+    }
     PR_TIME();
     switch (find_result(BUFF)) {
     case DialResult::BUSY: return Step::DIAL_2;
@@ -196,6 +203,10 @@ Step DIAL_4() { return redial_message("No dial tone...  I'll try again.", false)
 
 Step REDIAL() {
     if (ABORT == 1) {
+        // The main list never keeps the line: another program may use the
+        // modem until the next call opens it again.
+        hang_up();
+        close_all();
         fill_row(24, 1, 80);
         CLRLR();
         return Step::SCROLL;
@@ -208,7 +219,7 @@ Step CONNECTED() {
     set_trap(Trap::RESTART);
     DLAY = 2;
     PAUSE();
-    send_line("ATH0");
+    hang_up();   // the modem lets go, the handset keeps the line
     close_all();
     tk::console::color(31);
     if (ABORT == 1) return Step::INIT;

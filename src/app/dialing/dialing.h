@@ -24,6 +24,17 @@ void send_text(std::string_view text); // the text alone
 int bytes_waiting();
 std::string read_waiting();
 
+// Hanging up a call that has been dialed, before the line is closed: a
+// character that ends a dial still in progress, then "ATH0" CR, then a wait
+// of at most a second for the modem's OK. Does nothing when no dial has gone
+// out since the link was opened or the modem was last hung up; a line that
+// fails on the way is left to its close, which drops DTR.
+inline constexpr char DIAL_ABORT_CHAR = '\r';
+inline constexpr int HANG_UP_WAIT_MS = 1000;
+void hang_up();
+// The same bytes without the wait, for the end of the program.
+void hang_up_now();
+
 std::string ZERO2O(std::string t);     // every "0" becomes "O"
 void PAUSE();                          // DLAY whole seconds, ESC or ENTER end it early
 void ESCAPE();                         // one key poll: ABORT_S, ABORT, ENTER

@@ -3,6 +3,7 @@
 // poll, the clock on row 25, and the two ways out of the preparation.
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "app/dialing/dial_state.h"
 #include "app/dialing/dialing.h"
@@ -41,9 +42,11 @@ std::string link_description() { return "COM" + PORT_S + ":" + BAUD_S + ",E,7"; 
 void open_link() {
     close_all();
     set_trap(Trap::MODEMOFF);
-    plat::SerialPort* s = plat::platform().serial;
-    if (!s) throw plat::Failure("no serial port");
-    s->open(link_description());
+    plat::Platform& p = plat::platform();
+    if (!p.serial) throw plat::Failure("no serial port");
+    p.serial->open(link_description());
+    DIALED = false;
+    p.hang_up = hang_up_now;
 }
 
 void send_line(std::string_view text) {
@@ -62,6 +65,57 @@ std::string read_waiting() {
     plat::SerialPort& s = link();
     int n = s.available();
     return n > 0 ? s.read(n) : std::string();
+}
+
+// ---------------------------------------------------------------- hanging up
+
+namespace {
+
+// The hang-up's bytes: the character ends a dial in progress (and is
+// nothing to a modem already in command mode), ATH0 puts it on-hook.
+const std::string HANG_UP_BYTES = std::string(1, DIAL_ABORT_CHAR) + "ATH0\r";
+
+bool dialed_on_open_link() {
+    plat::SerialPort* s = plat::platform().serial;
+    const bool dialed = DIALED && s && s->is_open();
+    DIALED = false;   // once, even when the line fails on the way
+    return dialed;
+}
+
+}  // namespace
+
+void hang_up() {
+    if (!dialed_on_open_link()) return;
+    plat::Platform& p = plat::platform();
+    try {
+        read_waiting();   // what came before is no reply to the hang-up
+        send_text(HANG_UP_BYTES);
+        // Its OK, so that the modem has acted on it before DTR drops. Keys
+        // typed meanwhile are left for the step that follows.
+        const int64_t deadline = p.clock->monotonic_ms() + HANG_UP_WAIT_MS;
+        std::string reply;
+        for (;;) {
+            reply += read_waiting();
+            if (reply.find("OK") != std::string::npos) return;
+            const int64_t left = deadline - p.clock->monotonic_ms();
+            if (left <= 0) return;
+            if (p.waiter) p.waiter->watch_serial = true;
+            tk::idle(static_cast<int>(std::min<int64_t>(left, 100)));
+            if (p.waiter) p.waiter->watch_serial = false;
+        }
+    } catch (const plat::Failure&) {
+        // The line is going anyway; its close drops DTR.
+    } catch (const std::bad_alloc&) {
+    }
+    if (p.waiter) p.waiter->watch_serial = false;
+}
+
+void hang_up_now() {
+    if (!dialed_on_open_link()) return;
+    try {
+        send_text(HANG_UP_BYTES);
+    } catch (const plat::Failure&) {
+    }
 }
 
 // ---------------------------------------------------------------- routines
@@ -163,6 +217,7 @@ Step INITMODEM() {
 
 Step DIAL_ABORT() {
     fill_row(24, 1, 80);
+    hang_up();   // a redial's preparation: the call was dialed before
     close_all();
     return Step::BACK;
 }

@@ -60,6 +60,9 @@ Step MENU_1() {
 }
 
 Step SCROLL() {
+    // Whatever way the program came back to its list, the modem's device is
+    // free while the list waits; the next call opens it again.
+    close_all();
     tk::DELWIND(2);
     tk::MAKEWIND(2, "@ENTER=dial  F1=options  ESC=done", 9, 2, 40, 14, 31, 112);
     tk::INFOLINE(25, 1, 80, 31);

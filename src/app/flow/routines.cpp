@@ -8,8 +8,17 @@
 namespace app {
 
 void close_all() {
-    plat::SerialPort* serial = plat::platform().serial;
-    if (serial && serial->is_open()) serial->close();
+    plat::Platform& p = plat::platform();
+    if (p.serial && p.serial->is_open()) {
+        // A modem the dialing left off-hook is put on-hook before its line goes.
+        if (p.hang_up) {
+            try {
+                p.hang_up();
+            } catch (...) {
+            }
+        }
+        p.serial->close();
+    }
 }
 
 void fill_row(int row, int col, int count) {

@@ -5,7 +5,7 @@
 namespace app {
 
 // "Close every open file and channel": with whole-file access the serial
-// link is all that can be open.
+// link is all that can be open. A modem that has dialed is put on-hook first.
 void close_all();
 
 void CLRLR();    // window 3 gone, rows 17-24 from column 44 back to the background fill

@@ -121,6 +121,8 @@ void FakeModem::close() {
     if (!open_) return;
     open_ = false;
     ++closes;
+    closed_after.push_back(written.size());
+    close_ms.push_back(clock_.monotonic_ms());
     line_.clear();
     rx_.clear();
     pending_.clear();

@@ -49,6 +49,8 @@ public:
     std::string written;                  // every byte sent, in order
     std::vector<std::string> opens;       // the description of every open
     int closes = 0;                       // closes of an open line
+    std::vector<size_t> closed_after;     // for each close: the bytes sent before it (written.size())
+    std::vector<int64_t> close_ms;        // for each close: the clock's monotonic time
     std::vector<std::string> commands;    // every command line (up to its CR)
     std::vector<int64_t> command_ms;      // the clock's monotonic time at each of them
     size_t dials() const;                 // dial commands received
