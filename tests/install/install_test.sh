@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what arrives there:
-# the two programs, the title image and the manual page, nothing else, and a
-# manual page that groff and man render without a warning.
+# the two programs, the title image and the manual page, nothing else; a
+# program that answers --help and --version without a terminal; and a manual
+# page that groff and man render without a warning and that describes every
+# option --help lists.
 #
 #     install_test.sh BUILD_DIR REQUIRE_ALL
 #
@@ -44,6 +46,18 @@ for f in share/telvix/TELVIX21.BSV:data/TELVIX21.BSV share/man/man1/telvix.1:doc
   cmp -s "$prefix/${f%%:*}" "$source_dir/${f#*:}" || fault "${f%%:*} is not a copy of ${f#*:}"
 done
 
+# The installed program answers --help and --version without a terminal.
+telvix=$prefix/bin/telvix
+if version=$("$telvix" --version </dev/null 2>&1); then
+  grep -q 'telvix.*2\.1' <<<"$version" || fault "--version says: $version"
+else
+  fault "--version fails: $version"
+fi
+usage=$("$telvix" --help </dev/null 2>&1) || fault "--help fails: $usage"
+# "-d, --device", one a line.
+options=$(grep -oE '^ +-[A-Za-z], --[a-z-]+' <<<"$usage" | sed 's/^ *//')
+[ -n "$options" ] || fault "--help lists no options: $usage"
+
 page=$prefix/share/man/man1/telvix.1
 missing=""
 if command -v groff >/dev/null; then
@@ -63,6 +77,12 @@ if command -v man >/dev/null; then
     grep -qx "$heading" <<<"$rendered" || fault "the rendered page has no section $heading"
   done
   grep -q '^ *telvix - ' <<<"$rendered" || fault "the rendered page does not name telvix"
+  # Every option that --help lists has its paragraph under OPTIONS.
+  described=$(sed -n '/^OPTIONS$/,/^[A-Z]/p' <<<"$rendered")
+  while read -r option; do
+    [ -z "$option" ] || grep -qE "^ +$option( |=|\$)" <<<"$described" ||
+      fault "the manual page's OPTIONS do not describe $option"
+  done <<<"$options"
 else
   missing+=" man (the Debian package man-db)"
 fi
