@@ -193,6 +193,11 @@ struct Platform {
     // Ends the program. The real platform restores the terminal, releases the
     // serial device and exits; the headless one throws ProgramEnded.
     std::function<void(int status)> end_program;
+    // The real platform's signals: a descriptor that becomes readable when
+    // one arrives (-1 for none), and the signal that asks the program to end
+    // (0 while none has), so that waits of their own can end on it.
+    int signal_fd = -1;
+    std::function<int()> ending_signal;
 };
 
 Platform& platform();

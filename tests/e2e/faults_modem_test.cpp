@@ -330,3 +330,30 @@ TEST(FaultsModemE2E, SecondProgramOnTheDeviceThenTheStaleLockTakenOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The terminal the program runs on, named as its modem: refused before a
+// byte is sent (no AT command lands on the user's screen), the modem
+// message instead, and the program goes on.
+TEST(FaultsModemE2E, OwnTerminalIsNeverTakenAsTheModem) {
+    faults::Dir dir;
+    faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"),
+                    faults::list_text({{"Adams", "the first", "555-0001"}}));
+    e2e::Options o;
+    o.cwd = dir.path;
+    o.env = {{"TELVIX_COM1", "/dev/tty"}};
+    e2e::Session s(e2e::binary("telvix"), o);
+    ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
+    s.type(e2e::keys::Enter);
+    ASSERT_TRUE(s.wait_text(25, faults::MODEM_MESSAGE, 1));
+    EXPECT_TRUE(s.wait_text(24, "/dev/tty: is the terminal the program runs on"));
+    EXPECT_EQ(s.output().find("ATZ"), std::string::npos);
+    s.type(e2e::keys::Enter);
+    ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
+    s.type(e2e::keys::Esc);
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(s.line_mode());
+}
+
+}  // namespace

@@ -214,3 +214,109 @@ TEST_F(DeviceLock, AnotherProcessHoldingTheLineRefusesTheOpen) {
     line.open("COM1:2400,E,7");
     EXPECT_TRUE(line.is_open());
 }
+
+namespace {
+
+// A device reached through a link is locked under both names: another
+// program using the link's name (its lock file) keeps this one out, and
+// while this one holds the line both lock files name it; the close takes
+// both away.
+TEST_F(DeviceLock, ALinkedDeviceIsLockedUnderBothNames) {
+    std::string link = locks.path() + "/modem";
+    ASSERT_EQ(::symlink(pty.slave_path().c_str(), link.c_str()), 0);
+    const std::string link_lock = locks.file("LCK..modem");
+    ::setenv("TELVIX_COM2", link.c_str(), 1);
+
+    write_file(link_lock, pid_line(::getppid()));   // a live program holds the link's name
+    PosixSerial line(quick());
+    EXPECT_THROW(line.open("COM2:2400,E,7"), Failure);
+    EXPECT_FALSE(line.is_open());
+    EXPECT_EQ(slurp(link_lock), pid_line(::getppid()));
+    struct stat st {};
+    EXPECT_NE(::stat(lock_path.c_str(), &st), 0) << "a refused open keeps no lock file";
+
+    ::unlink(link_lock.c_str());
+    line.open("COM2:2400,E,7");
+    EXPECT_EQ(slurp(link_lock), pid_line(::getpid()));
+    EXPECT_EQ(slurp(lock_path), pid_line(::getpid()));
+    line.close();
+    EXPECT_NE(::stat(link_lock.c_str(), &st), 0);
+    EXPECT_NE(::stat(lock_path.c_str(), &st), 0);
+    ::unsetenv("TELVIX_COM2");
+    ::unlink(link.c_str());
+}
+
+// The line's settings as they were found are put back at the close.
+TEST_F(DeviceLock, SettingsFoundAtTheOpenAreRestoredAtTheClose) {
+    int fd = ::open(pty.slave_path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(fd, &before), 0);
+    before.c_lflag |= ICANON | ECHO | ISIG;
+    before.c_iflag |= ICRNL | IXON;
+    ::cfsetispeed(&before, B9600);
+    ::cfsetospeed(&before, B9600);
+    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &before), 0);
+    ASSERT_EQ(::tcgetattr(fd, &before), 0);
+    {
+        PosixSerial line(quick());
+        line.open("COM1:2400,E,7");
+        termios during{};
+        ASSERT_EQ(::tcgetattr(fd, &during), 0);
+        EXPECT_EQ(during.c_lflag & ICANON, 0u);
+        EXPECT_EQ(::cfgetospeed(&during), static_cast<speed_t>(B2400));
+        line.close();
+    }
+    termios after{};
+    ASSERT_EQ(::tcgetattr(fd, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(::cfgetospeed(&after), static_cast<speed_t>(B9600));
+    ::close(fd);
+}
+
+// The program's own terminal and the system console are never taken as
+// the modem: nothing is sent to them, nothing is locked.
+TEST_F(DeviceLock, OwnTerminalAndConsoleAreRefused) {
+    PtyPair own;
+    ASSERT_TRUE(own.ok());
+    pid_t child = ::fork();
+    if (child == 0) {
+        // The child runs on the other terminal, and is asked to use it as
+        // its modem; it tells its verdict by its status.
+        int t = ::open(own.slave_path().c_str(), O_RDWR | O_NOCTTY);
+        if (t < 0) ::_exit(3);
+        ::dup2(t, 0);
+        ::dup2(t, 1);
+        ::setenv("TELVIX_COM1", own.slave_path().c_str(), 1);
+        PosixSerial line(SerialTimings{});
+        try {
+            line.open("COM1:2400,E,7");
+        } catch (const Failure& f) {
+            ::_exit(std::string(f.what()).find("terminal the program runs on") != std::string::npos ? 0 : 4);
+        }
+        ::_exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(own.take_at_least(0), "") << "nothing was sent to it";
+    for (const char* console : {"/dev/console", "/dev/tty0"}) {
+        struct stat st {};
+        if (::stat(console, &st) != 0) continue;
+        ::setenv("TELVIX_COM2", console, 1);
+        PosixSerial line(quick());
+        try {
+            line.open("COM2:2400,E,7");
+            ADD_FAILURE() << console << " was taken as the modem";
+        } catch (const Failure& f) {
+            EXPECT_NE(std::string(f.what()).find("console"), std::string::npos) << f.what();
+        }
+        ::unsetenv("TELVIX_COM2");
+    }
+    EXPECT_TRUE(locks.empty());
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // open and dropped at the close.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 
 #include <deque>
@@ -129,3 +130,56 @@ TEST_F(ModemControl, ADeviceWithoutModemLinesCountsAsReady) {
     EXPECT_EQ(pty.take_at_least(4), "ATZ\r");
     plain.close();
 }
+
+namespace {
+
+// The waits for DSR at the open and for CTS before a byte end as soon as a
+// signal asks the program to end, however long they would last otherwise.
+TEST_F(ModemControl, WaitsForTheLinesEndOnASignal) {
+    plat::Platform& p = plat::platform();
+    int wake[2];
+    ASSERT_EQ(::pipe2(wake, O_NONBLOCK | O_CLOEXEC), 0);   // as the signal pipe is
+    int ending = 0;
+    p.signal_fd = wake[0];
+    p.ending_signal = [&ending] { return ending; };
+    auto signal_after = [&](int checks) {
+        // The signal arrives while the wait is under way: after some looks
+        // at the lines, as the handler would write to the pipe.
+        lines.plan.clear();
+        for (int i = 0; i < checks; ++i) lines.plan.push_back(0);
+        lines.plan.push_back(0);
+    };
+    PosixSerial slow{quick(60000, 60000, 1), &lines};
+
+    signal_after(3);
+    ending = SIGTERM;
+    ASSERT_EQ(::write(wake[1], "x", 1), 1);
+    try {
+        slow.open("COM1:2400,E,7");
+        ADD_FAILURE() << "the DSR wait went on";
+    } catch (const Failure& f) {
+        EXPECT_NE(std::string(f.what()).find("interrupted by a signal"), std::string::npos) << f.what();
+    }
+    EXPECT_FALSE(slow.is_open());
+
+    ending = 0;
+    lines.plan = {kUp, kUp, 0};
+    slow.open("COM1:2400,E,7");
+    ending = SIGHUP;
+    ASSERT_EQ(::write(wake[1], "x", 1), 1);
+    try {
+        slow.write("ATZ\r");
+        ADD_FAILURE() << "the CTS wait went on";
+    } catch (const Failure& f) {
+        EXPECT_NE(std::string(f.what()).find("interrupted by a signal"), std::string::npos) << f.what();
+    }
+    ending = 0;
+    slow.close();   // letting go of the line is never cut short
+    EXPECT_FALSE(slow.is_open());
+    p.signal_fd = -1;
+    p.ending_signal = nullptr;
+    ::close(wake[0]);
+    ::close(wake[1]);
+}
+
+}  // namespace

@@ -7,12 +7,14 @@
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
+#include <fstream>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,7 +30,48 @@ using Clock = std::chrono::steady_clock;
 
 Clock::time_point after_ms(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
 
-void nap(int ms) { ::poll(nullptr, 0, ms); }
+// Sleeps ms, or less when a signal comes; one that ends the program ends
+// the wait with a failure (unless it is a wait while letting go of the
+// device), so that no wait on the modem outlasts it.
+void nap(int ms, bool interruptible = true) {
+    const Platform& p = platform();
+    pollfd wake{p.signal_fd, POLLIN, 0};
+    if (::poll(&wake, p.signal_fd >= 0 ? 1 : 0, ms) > 0 && (wake.revents & POLLIN)) {
+        // The pipe only wakes; what arrived is kept apart from it.
+        char buf[64];
+        while (::read(p.signal_fd, buf, sizeof buf) > 0) {
+        }
+    }
+    if (interruptible && p.ending_signal && p.ending_signal() != 0)
+        throw Failure("serial line: interrupted by a signal");
+}
+
+// Why a device must not be taken as the modem: the system console (AT
+// commands would go to it and its settings would be changed) or the
+// terminal the program itself runs on. Empty when it may be.
+std::string refused_device(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return "";
+    const dev_t dev = st.st_rdev;
+    for (int fd : {0, 1, 2}) {
+        struct stat own {};
+        if (::fstat(fd, &own) == 0 && S_ISCHR(own.st_mode) && own.st_rdev == dev)
+            return "is the terminal the program runs on";
+    }
+    if (dev == makedev(5, 0)) return "is the terminal the program runs on";
+    if (dev == makedev(5, 1)) return "is the system console";
+    if (major(dev) == 4 && minor(dev) < 64) return "is a virtual console";
+    // The devices the kernel writes its console to (a serial port on many
+    // virtual machines).
+    std::ifstream active("/sys/class/tty/console/active");
+    std::string name;
+    while (active >> name) {
+        struct stat c {};
+        if (::stat(("/dev/" + name).c_str(), &c) == 0 && S_ISCHR(c.st_mode) && c.st_rdev == dev)
+            return "is the system console";
+    }
+    return "";
+}
 
 std::string errno_text(int err) { return std::strerror(err); }
 
@@ -158,12 +201,36 @@ private:
     int fd_ = -1;
 };
 
+// The line settings found at the open, put back when the holder goes.
+class SavedModes {
+public:
+    SavedModes() = default;
+    SavedModes(const SavedModes&) = delete;
+    SavedModes& operator=(const SavedModes&) = delete;
+    ~SavedModes() { reset(); }
+
+    void save(int fd, const termios& t) {
+        fd_ = fd;
+        saved_ = t;
+    }
+    void reset() noexcept {
+        if (fd_ < 0) return;
+        ::tcsetattr(fd_, TCSANOW, &saved_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    termios saved_{};
+};
+
 // In the order taken; members go in the reverse order.
 struct PosixSerial::Held {
     UucpLock lock_file;
     UniqueFd fd;
     HeldFlock flock;
     ExclusiveMode exclusive;
+    SavedModes modes;
     RaisedLines lines;
 };
 
@@ -196,6 +263,7 @@ void PosixSerial::open_line(const std::string& description) {
     // Whatever is taken here is given back by its holder when the open fails.
     // Before the device is ours nothing may touch its lines or its modes:
     // they may be another program's.
+    if (std::string why = refused_device(device); !why.empty()) fail(why);
     auto held = std::make_unique<Held>();
     held->lock_file.acquire(device);
 
@@ -222,6 +290,8 @@ void PosixSerial::open_line(const std::string& description) {
 
     termios t{};
     if (::tcgetattr(fd, &t) != 0) fail("cannot read the line settings: " + errno_text(errno));
+    // The settings found are put back when the device is given back.
+    held->modes.save(fd, t);
     ::cfmakeraw(&t);
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP);
     t.c_iflag |= IGNBRK;
@@ -387,7 +457,7 @@ void PosixSerial::drain() noexcept {
             return;
         }
         if (Clock::now() >= deadline) break;
-        nap(timings_.poll_step_ms);
+        nap(timings_.poll_step_ms, false);
     }
     ::tcflush(fd(), TCOFLUSH);
 }

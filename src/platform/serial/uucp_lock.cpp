@@ -132,12 +132,24 @@ void UucpLock::acquire(const std::string& device_path) {
     release();
     std::string dir = lock_directory();
     if (dir.empty()) return;
-    std::string device = device_path;
+    // Under the name given and under the device's own name (symbolic links
+    // resolved): another program sees the lock whichever name it uses.
+    std::vector<std::string> names;
+    names.push_back(lock_file_name(device_path));
     if (char* real = ::realpath(device_path.c_str(), nullptr)) {
-        device = real;
+        std::string resolved = lock_file_name(real);
         std::free(real);
+        if (resolved != names.front()) names.push_back(resolved);
     }
-    std::string path = dir + "/" + lock_file_name(device);
+    try {
+        for (const std::string& name : names) take(dir, dir + "/" + name, device_path);
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+void UucpLock::take(const std::string& dir, const std::string& path, const std::string& device_path) {
     std::string content = content_for(::getpid());
 
     std::lock_guard<std::mutex> guard(held_mutex);
@@ -146,7 +158,7 @@ void UucpLock::acquire(const std::string& device_path) {
         int err = create_lock(dir, path, content);
         if (err == 0) {
             held.insert(path);
-            path_ = path;
+            paths_.push_back(path);
             return;
         }
         if (err != EEXIST)
@@ -164,12 +176,13 @@ void UucpLock::acquire(const std::string& device_path) {
 }
 
 void UucpLock::release() noexcept {
-    if (path_.empty()) return;
-    // Leave a lock file alone that someone else has taken over meanwhile.
-    if (holder_of(path_) == static_cast<long>(::getpid())) ::unlink(path_.c_str());
-    std::lock_guard<std::mutex> guard(held_mutex);
-    held.erase(path_);
-    path_.clear();
+    for (const std::string& path : paths_) {
+        // Leave a lock file alone that someone else has taken over meanwhile.
+        if (holder_of(path) == static_cast<long>(::getpid())) ::unlink(path.c_str());
+        std::lock_guard<std::mutex> guard(held_mutex);
+        held.erase(path);
+    }
+    paths_.clear();
 }
 
 }  // namespace plat::serial

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace plat::serial {
 
@@ -24,20 +25,25 @@ public:
     UucpLock(const UucpLock&) = delete;
     UucpLock& operator=(const UucpLock&) = delete;
 
-    // Takes the lock for device_path (symbolic links resolved first, so that
-    // every name of one device shares one lock). A lock file whose process
-    // has gone is taken over; one held by a live process, this one included,
-    // throws Failure. Without a usable lock directory nothing is done.
+    // Takes the lock for device_path, under the name given and, when that is
+    // a symbolic link, under the device's own name too, so that programs
+    // using either name see it. A lock file whose process has gone is taken
+    // over; one held by a live process, this one included, throws Failure
+    // (and nothing stays taken). Without a usable lock directory nothing is
+    // done.
     void acquire(const std::string& device_path);
 
     // Removes the lock file if it is still this process's. Harmless when
     // nothing is held.
     void release() noexcept;
 
-    const std::string& path() const { return path_; }   // empty when none held
+    // The first lock file held (the given name's); empty when none held.
+    std::string path() const { return paths_.empty() ? std::string() : paths_.front(); }
+    const std::vector<std::string>& paths() const { return paths_; }
 
 private:
-    std::string path_;
+    void take(const std::string& dir, const std::string& path, const std::string& device_path);
+    std::vector<std::string> paths_;
 };
 
 }  // namespace plat::serial

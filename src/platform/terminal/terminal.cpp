@@ -516,6 +516,8 @@ bool install(std::string& error) {
     p.waiter = t;
     p.clock = &clock;
     p.files = &files;
+    p.signal_fd = signals::wake_fd();
+    p.ending_signal = [] { return signals::ending(); };
     p.end_program = [t](int status) {
         static bool ending = false;
         if (ending) std::_Exit(status);   // a failure while ending: do not loop
