@@ -98,8 +98,14 @@ TEST(FaultsSavesE2E, TwoInstancesKeepEachOthersChanges) {
     ASSERT_TRUE(a.wait_text(10, "F10=delete    ESC=Quit"));
     a.type(e2e::keys::F10);
     ASSERT_TRUE(a.wait_text(22, " Total entries:  4 "));
-    a.type(e2e::keys::Esc);
-    ASSERT_TRUE(a.wait_text(10, faults::MAIN_SCREEN));
+    // A key that arrives while the list is still being drawn again is
+    // dropped, as typed-ahead keys are: ESC until the main screen is back.
+    bool back = false;
+    for (int i = 0; i < 10 && !back; ++i) {
+        a.type(e2e::keys::Esc);
+        back = a.wait_text(10, faults::MAIN_SCREEN, 0, 1000);
+    }
+    ASSERT_TRUE(back) << a.dump();
 
     // b, still showing Adams, edits Baker (its second entry) into B.
     b.type(e2e::keys::Down);
