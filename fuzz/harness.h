@@ -86,48 +86,14 @@ inline void register_flow() {
 // ---------------------------------------------------------------- global state
 
 inline void reset_state() {
-    tk::S() = tk::State{};
-    tk::screen() = plat::CellBuffer{};
-    tk::scrl::settings() = tk::scrl::Settings{};
-    tk::input::F() = tk::input::FieldState{};
-    tk::input::R() = tk::input::RunState{};
-    for (int n = 1; n <= 10; ++n) tk::input::screen_table(n) = tk::input::ScreenTable{};
-    tk::input::input_window() = tk::input::InputWindowGeometry{};
+    tk::reset();
+    app::reset();
     // The toolkit as the program's start sets it up.
     tk::SETWIND(1, 0, 8);
     tk::INPTINIT(1, 1, "ER");
     tk::MOUSEON(1);
     tk::MBUTTONS(13, 27);
-
-    app::set_trap(app::Trap::NONE);
-    app::set_exit_status(0);
-    app::PORT_S.clear();
-    app::PORT = 0;
-    app::BAUD_S.clear();
-    app::BAUD = 0;
-    app::VIEWER.clear();
-    app::TONE.clear();
-    for (auto* a : {&app::NME, &app::DESC, &app::PHONE}) {
-        a->assign(302, std::string());
-    }
-    app::TINPT.assign(11, std::string());
-    app::ENTRY = 0;
-    app::MAXENTRY = 300;
-    app::KY = app::RTRN = app::CHOICE = app::TRY = 1;
-    app::LI = app::FC = app::X = 0;
     app::BUFF.assign(200, ' ');
-
-    app::FULL_NAME.clear();
-    app::NM.clear();
-    app::NOTE.clear();
-    app::PH.clear();
-    app::LC = 0;
-    app::DLAY = 0;
-    app::DONE = 0;
-    app::DONE_MS = 0;
-    app::ABORT_S.clear();
-    app::ABORT = app::ENTER = 0;
-    app::KY_S.clear();
 
     path().clear();
     app::set_step_observer(observe);

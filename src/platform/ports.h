@@ -51,6 +51,24 @@ struct CellBuffer {
     const Cell& at(int row, int col) const { return cells[(row - 1) * COLS + (col - 1)]; }
 };
 
+// ---------------------------------------------------------------- key codes
+
+// Key codes of a PC keyboard: a character code, or scan code x 256 for the
+// keys without one.
+namespace keys {
+enum Key : int {
+    K_BACKSPACE = 8, K_TAB = 9, K_ENTER = 13, K_ESC = 27, K_SPACE = 32,
+    K_SHIFT_TAB = 3840,
+    K_F1 = 15104, K_F2 = 15360, K_F3 = 15616, K_F4 = 15872, K_F5 = 16128,
+    K_F6 = 16384, K_F7 = 16640, K_F8 = 16896, K_F9 = 17152, K_F10 = 17408,
+    K_HOME = 18176, K_UP = 18432, K_PGUP = 18688, K_LEFT = 19200, K_RIGHT = 19712,
+    K_END = 20224, K_DOWN = 20480, K_PGDN = 20736, K_INS = 20992, K_DEL = 21248,
+    K_CTRL_LEFT = 29440, K_CTRL_RIGHT = 29696, K_CTRL_END = 29952, K_CTRL_PGDN = 30208,
+    K_CTRL_HOME = 30464, K_CTRL_PGUP = 33792,
+    K_F11 = 34048, K_F12 = 34304,
+};
+}  // namespace keys
+
 // ---------------------------------------------------------------- ports
 
 // What the mouse did since the last look, in the screen's cells (1-based,

@@ -18,20 +18,22 @@ namespace tk {
 using StrArray = std::vector<std::string>;
 using IntArray = std::vector<int>;
 
-// Key codes of KEYMOUSE (scan code x 256 for keys without a character).
-enum Key : int {
-    K_BACKSPACE = 8, K_TAB = 9, K_ENTER = 13, K_ESC = 27, K_SPACE = 32,
-    K_SHIFT_TAB = 3840,
-    K_F1 = 15104, K_F2 = 15360, K_F3 = 15616, K_F4 = 15872, K_F5 = 16128,
-    K_F6 = 16384, K_F7 = 16640, K_F8 = 16896, K_F9 = 17152, K_F10 = 17408,
-    K_HOME = 18176, K_UP = 18432, K_PGUP = 18688, K_LEFT = 19200, K_RIGHT = 19712,
-    K_END = 20224, K_DOWN = 20480, K_PGDN = 20736, K_INS = 20992, K_DEL = 21248,
-    K_CTRL_LEFT = 29440, K_CTRL_RIGHT = 29696, K_CTRL_END = 29952, K_CTRL_PGDN = 30208,
-    K_CTRL_HOME = 30464, K_CTRL_PGUP = 33792,
-};
+// Key codes of KEYMOUSE: those of the platform (plat::keys in ports.h).
+using plat::keys::Key;
+using namespace plat::keys;
+
+// A text without its leading and trailing blanks, and without its trailing
+// ones only. Blanks are spaces; other white space stays.
+std::string trim_blanks(const std::string& text);
+std::string trim_trailing_blanks(std::string text);
 
 // The screen the toolkit and the console write into.
 plat::CellBuffer& screen();
+
+// Everything the toolkit keeps, back as it is when the program starts: no
+// window, a blank screen, the console's attribute, the pick list's settings
+// and every input field forgotten. Tests and fuzzers begin with it.
+void reset();
 
 // Shows the screen on the display (only what changed goes out) and waits up
 // to timeout_ms for a key, a mouse event or serial data; a negative timeout

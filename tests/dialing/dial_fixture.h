@@ -72,6 +72,8 @@ protected:
     plat::headless::FakeModem modem{h.clock};
 
     void SetUp() override {
+        tk::reset();
+        app::reset();
         h.waiter.idle_limit_ms = 2LL * 3600 * 1000;
         h.use_serial(&modem);
         h.clock.set(1993, 3, 5, 9, 5, 33);

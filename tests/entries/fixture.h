@@ -51,8 +51,8 @@ protected:
     plat::headless::Headless h;
 
     void SetUp() override {
-        for (int i = 0; i < static_cast<int>(app::Step::COUNT_); ++i)
-            app::register_step(static_cast<app::Step>(i), nullptr);
+        tk::reset();
+        app::reset();
         app::register_entry_steps();
         using S = app::Step;
         for (S s : {S::INIT, S::SCROLL, S::BACK, S::MENU, S::DISKFULL, S::BADPGM, S::NOMEMORY,
@@ -61,7 +61,6 @@ protected:
         path().clear();
         app::set_step_observer(record);
 
-        tk::S() = tk::State{};
         tk::SETWIND(1, 0, 8);
         tk::INPTINIT(1, 1, "ER");
         tk::MOUSEON(1);
@@ -71,12 +70,6 @@ protected:
         tk::console::cls();
 
         app::set_trap(app::Trap::MENUERR);
-        app::KY = 1;
-        app::RTRN = 1;
-        app::CHOICE = 1;
-        app::LI = 0;
-        app::FC = 0;
-        app::MAXENTRY = 300;
     }
 
     void TearDown() override { app::set_step_observer(nullptr); }

@@ -36,13 +36,9 @@ protected:
     int status = -1;
 
     void SetUp() override {
-        for (int i = 0; i < static_cast<int>(app::Step::COUNT_); ++i)
-            app::register_step(static_cast<app::Step>(i), nullptr);
-        tk::S() = tk::State{};
+        tk::reset();
+        app::reset();
         app::register_flow_steps();
-        app::set_trap(app::Trap::NONE);
-        app::LI = 0;
-        app::FC = 0;
         h.write_file("telvix.cnf", "1\r\n2400\r\nTYPE\r\nT\r\n");
         h.write_file("TELVIX21.BSV", title_image());
     }

@@ -67,31 +67,14 @@ protected:
     std::map<std::string, int> bells_at;
 
     void SetUp() override {
-        for (int i = 0; i < static_cast<int>(app::Step::COUNT_); ++i)
-            app::register_step(static_cast<app::Step>(i), nullptr);
+        tk::reset();
+        app::reset();
         app::register_flow_steps();
         for (app::Step s : {app::Step::DIALNUM, app::Step::MANUAL, app::Step::VIEWLOG})
             app::register_step(s, stand_in);
         path().clear();
         app::set_step_observer(record);
         h.waiter.idle_limit_ms = 60 * 1000;
-
-        tk::S() = tk::State{};
-        tk::screen() = plat::CellBuffer{};
-        app::set_trap(app::Trap::NONE);
-        app::set_exit_status(0);
-        app::PORT_S.clear();
-        app::PORT = 0;
-        app::BAUD_S.clear();
-        app::BAUD = 0;
-        app::VIEWER.clear();
-        app::TONE.clear();
-        for (auto* a : {&app::NME, &app::DESC, &app::PHONE})
-            for (auto& s : *a) s.clear();
-        app::ENTRY = 0;
-        app::MAXENTRY = 300;
-        app::KY = app::RTRN = app::CHOICE = app::TRY = 1;
-        app::LI = app::FC = app::X = 0;
 
         h.write_file("TELVIX21.BSV", source_file("data/TELVIX21.BSV"));
     }

@@ -45,15 +45,9 @@ protected:
     plat::headless::Headless h;
 
     Input() {
-        tk::S() = tk::State{};
-        tk::screen() = plat::CellBuffer{};
-        tk::input::F() = tk::input::FieldState{};
-        tk::input::R() = tk::input::RunState{};
-        tk::input::input_window() = tk::input::InputWindowGeometry{};
-        for (int n = 1; n <= 10; ++n) tk::input::screen_table(n) = tk::input::ScreenTable{};
+        tk::reset();
         // a script that runs dry ends the test quickly instead of after hours of fake time
         h.waiter.idle_limit_ms = 2000;
-        tk::console::color(7);
         tk::SETWIND(1, 0, 8);
         tk::INPTINIT(1, 1, "ER");
     }

@@ -47,8 +47,7 @@ protected:
     int org_row = 0, org_col = 0, width = 0, visible = 0;
 
     PickList() {
-        tk::S() = tk::State{};
-        tk::screen() = plat::CellBuffer{};
+        tk::reset();
         for (auto& c : tk::screen().cells) c = plat::Cell{0xB0, 127};
         tk::SETWIND(1, 2, 8);   // refusals ring the bell, so tests can count them
         tk::MOUSEON(1);

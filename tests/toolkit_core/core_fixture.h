@@ -30,9 +30,7 @@ protected:
     plat::headless::Headless h;
 
     Core() {
-        tk::S() = tk::State{};
-        tk::screen() = plat::CellBuffer{};
-        tk::console::color(7);
+        tk::reset();
         tk::SETWIND(1, 0, 8);
     }
 

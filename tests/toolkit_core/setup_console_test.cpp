@@ -20,6 +20,26 @@ TEST_F(Setup, FirstSetwindBringsTheToolkitToLife) {
     for (int w = 1; w <= 25; ++w) EXPECT_EQ(tk::WAVAIL(w), 1);
 }
 
+// What one test leaves behind is gone for the next: windows, the screen,
+// the console's attribute, the info line.
+TEST_F(Setup, ResetLeavesNothingOfTheLastUse) {
+    tk::MAKEWIND(3, "", 5, 5, 20, 5, 31, 2);
+    tk::INFOLINE(25, 1, 80, 112);
+    tk::PRINTINFO("left over");
+    tk::console::color(79);
+    ASSERT_EQ(tk::WAVAIL(3), 0);
+
+    tk::reset();
+    EXPECT_EQ(S().initialised, 0);
+    EXPECT_EQ(tk::console::current_color(), 7);
+    for (const plat::Cell& c : scr().cells) ASSERT_EQ(c, plat::Cell{}) << "the screen kept a cell";
+    tk::SETWIND(1, 0, 8);
+    EXPECT_EQ(tk::WAVAIL(3), 1) << "window 3 is still taken";
+    EXPECT_EQ(S().info_row, 0);
+    tk::MAKEWIND(3, "", 5, 5, 20, 5, 31, 2);   // made again, not refused as taken
+    EXPECT_EQ(tk::WAVAIL(3), 0);
+}
+
 TEST_F(Setup, LaterSetwindChangesOnlyTheSettings) {
     tk::MAKEWIND(1, "", 2, 2, 10, 5, 31, 11);
     tk::INFOLINE(25, 1, 80, 31);

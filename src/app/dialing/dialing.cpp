@@ -13,11 +13,6 @@ namespace app {
 
 namespace {
 
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 const std::string BLANKS38(38, ' ');
 
 // One pass's wait of the result wait: the only wait that reads the line, so
@@ -107,9 +102,9 @@ Step DIALNUM() {
     NM = "Dialing from list";
     NOTE = DESC[static_cast<size_t>(KY)];
     PH = PHONE[static_cast<size_t>(KY)];
-    NM = rtrim(NM);
-    NOTE = rtrim(NOTE);
-    PH = rtrim(PH);
+    NM = tk::trim_trailing_blanks(NM);
+    NOTE = tk::trim_trailing_blanks(NOTE);
+    PH = tk::trim_trailing_blanks(PH);
     return Step::SET4DIAL;
 }
 

@@ -8,17 +8,6 @@
 
 namespace app {
 
-namespace {
-
-std::string trim_blanks(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-
-}  // namespace
-
 bool manual_number_ok(std::string_view ph) {
     return ph.find_first_not_of("0123456789 ~-()") == std::string_view::npos;
 }
@@ -32,7 +21,7 @@ Step MANUAL() {
         std::string allowed;
         tk::INPTWIND("", "U", 19, 45, 33, 112, allowed, PH, RTRN, 0);
         tk::RSTRINPT(0);
-        PH = trim_blanks(PH);
+        PH = tk::trim_blanks(PH);
         if (PH.empty()) return Step::BACK;
         if (manual_number_ok(PH)) break;
         tk::console::bell();   // and a fresh, empty window

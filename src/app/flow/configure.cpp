@@ -13,7 +13,6 @@ namespace app {
 
 namespace {
 
-const char* const SETTINGS_FILE = "telvix.cnf";
 
 // One question's field: edited in place, the input window released without
 // repainting so the answer stays in its field.

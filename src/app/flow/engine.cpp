@@ -5,6 +5,9 @@
 #include <new>
 #include <string>
 
+#include "app/dialing/dial_state.h"
+#include "app/flow/state.h"
+
 namespace app {
 
 namespace {
@@ -62,6 +65,49 @@ const std::string& last_failure() { return g_last_failure; }
 void set_exit_note(const std::string& note) { g_exit_note = note; }
 const std::string& exit_note() { return g_exit_note; }
 void set_step_observer(void (*observer)(Step)) { g_observer = observer; }
+
+void reset() {
+    g_steps.fill(nullptr);
+    g_observer = nullptr;
+    g_trap = Trap::NONE;
+    g_status = 0;
+
+    PORT_S.clear();
+    PORT = 0;
+    BAUD_S.clear();
+    BAUD = 0;
+    VIEWER.clear();
+    TONE.clear();
+    for (tk::StrArray* a : {&NME, &DESC, &PHONE}) a->assign(302, std::string());
+    ENTRY = 0;
+    MAXENTRY = 300;
+    KY = RTRN = CHOICE = TRY = 1;
+    LI = FC = X = 0;
+    TINPT.assign(11, std::string());
+    BUFF.clear();
+
+    FULL_NAME.clear();
+    NM.clear();
+    NOTE.clear();
+    PH.clear();
+    LC = 0;
+    DLAY = 0;
+    DONE = 0;
+    DONE_MS = 0;
+    ABORT_S.clear();
+    ABORT = ENTER = 0;
+    KY_S.clear();
+    PM = 0;
+    DT.clear();
+    T.clear();
+    TEMP.clear();
+    START_S.clear();
+    STDATE.clear();
+    START_MILLIS = 0;
+    START_MS = 0;
+    TMER.clear();
+    DIALED = false;
+}
 
 int run(Step first) {
     Step s = first;

@@ -61,4 +61,10 @@ const std::string& exit_note();
 // Called before each step runs (tests use it to follow the chain).
 void set_step_observer(void (*observer)(Step));
 
+// The application back as the program starts: no step registered, no
+// observer, no trap, exit status 0, and every global of the flow and of
+// dialing (app/flow/state.h, app/dialing/dial_state.h) at its first value.
+// Tests and fuzzers begin with it, then register the steps they run.
+void reset();
+
 }  // namespace app

@@ -62,20 +62,13 @@ private:
             if (c == '"') {
                 quoted = !quoted;
             } else if (c == ',' && !quoted) {
-                items_.push_back(trim(item));
+                items_.push_back(tk::trim_blanks(item));
                 item.clear();
             } else {
                 item += c;
             }
         }
-        items_.push_back(trim(item));
-    }
-
-    static std::string trim(const std::string& s) {
-        size_t a = s.find_first_not_of(' ');
-        if (a == std::string::npos) return "";
-        size_t b = s.find_last_not_of(' ');
-        return s.substr(a, b - a + 1);
+        items_.push_back(tk::trim_blanks(item));
     }
 
     std::string next() {
@@ -244,19 +237,7 @@ void SETUP_MULTI() {
 
 void read_back_entries(std::string_view data) {
     LineReader in(data);
-    ENTRY = 1;
-    MAXENTRY = 300;
-    while (!in.at_end()) {
-        NME[ENTRY] = in.next();
-        DESC[ENTRY] = in.next();
-        PHONE[ENTRY] = in.next();
-        ++ENTRY;
-        if (ENTRY > MAXENTRY) {
-            ENTRY = MAXENTRY;
-            return;
-        }
-    }
-    --ENTRY;
+    load_entries(in);
 }
 
 void register_entry_steps() { TELVIX_STEPS(TELVIX_STEP_NONE, TELVIX_STEP_REGISTER, TELVIX_STEP_NONE) }

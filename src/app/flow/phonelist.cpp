@@ -64,29 +64,33 @@ Step START_1() {
     // An empty file holds no entry; the list screens need at least one, so
     // it is treated like a missing file.
     if (!g_list || g_list->at_end()) return Step::START;
+    // From the second entry on, a file that ends inside an entry is the
+    // not-enough-memory screen.
+    if (load_entries(*g_list, [] { set_trap(Trap::NOMEMORY); })) set_trap(Trap::MENUERR);
+    return Step::START_2;
+}
+
+bool load_entries(LineReader& in, void (*after_each)()) {
     ENTRY = 1;
     MAXENTRY = 300;
     for (;;) {
-        if (g_list->at_end()) {
-            set_trap(Trap::MENUERR);
+        if (in.at_end()) {
             ENTRY -= 1;
-            return Step::START_2;
+            return true;
         }
         // An entry cut short by the end of the file: the file as a whole is
         // wrong, and says so by its number of lines.
-        if (g_list->remaining() < 3)
-            throw plat::Failure(std::string(PHONE_LIST_FILE) + ": " + std::to_string(g_list->count()) +
+        if (in.remaining() < 3)
+            throw plat::Failure(std::string(PHONE_LIST_FILE) + ": " + std::to_string(in.count()) +
                                 " lines, not a whole number of entries");
-        NME[ENTRY] = g_list->next();
-        DESC[ENTRY] = g_list->next();
-        PHONE[ENTRY] = g_list->next();
+        NME[ENTRY] = in.next();
+        DESC[ENTRY] = in.next();
+        PHONE[ENTRY] = in.next();
         ENTRY += 1;
-        // From the second entry on, a file that ends inside an entry is the
-        // not-enough-memory screen.
-        set_trap(Trap::NOMEMORY);
+        if (after_each) after_each();
         if (ENTRY > MAXENTRY) {
             ENTRY = MAXENTRY;
-            return Step::START_2;
+            return false;
         }
     }
 }

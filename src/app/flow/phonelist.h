@@ -7,6 +7,17 @@
 namespace app {
 
 inline const char* const PHONE_LIST_FILE = "telvix.dat";
+// The list as it was before the last sorted save.
+inline const char* const PHONE_LIST_BACKUP = "telvix.bak";
+
+class LineReader;
+
+// Fills the entry table from 1 on with the entries in, three lines each, up
+// to MAXENTRY (set to 300); ENTRY ends as the number of entries. An entry
+// cut short by the end of the lines throws Failure. after_each, when given,
+// runs after each entry. True when the lines ended before the table was
+// full.
+bool load_entries(LineReader& in, void (*after_each)() = nullptr);
 
 // The entry shown when there is no phone list yet. Name and note are
 // blank-filled to their field widths (36 and 44), the number is not.

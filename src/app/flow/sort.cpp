@@ -164,7 +164,7 @@ void SORT(const ListChange& change) {
         set_table(saved_list_with(change));
         const std::string data = list_file_text(name_order());
         // The list as it was saved the time before; none when there was none.
-        if (files.exists(PHONE_LIST_FILE)) files.keep_copy(PHONE_LIST_FILE, "telvix.bak");
+        if (files.exists(PHONE_LIST_FILE)) files.keep_copy(PHONE_LIST_FILE, PHONE_LIST_BACKUP);
         // A new file put in place whole: on any failure the old list stays.
         files.replace(PHONE_LIST_FILE, data);
     }

@@ -17,7 +17,6 @@ namespace app {
 namespace {
 
 const char* const TITLE_FILE = "TELVIX21.BSV";
-const char* const SETTINGS_FILE = "telvix.cnf";
 
 void mouse_and_key() {
     KY = 1;

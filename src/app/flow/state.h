@@ -11,7 +11,8 @@
 
 namespace app {
 
-// settings (telvix.cnf)
+// settings, kept in this file
+inline const char* const SETTINGS_FILE = "telvix.cnf";
 inline std::string PORT_S;      // "1" or "2"
 inline int PORT = 0;
 inline std::string BAUD_S;      // "300", "1200", "2400", "9600"

@@ -9,7 +9,13 @@ namespace plat::serial {
 
 namespace {
 
-constexpr std::array<int, 11> kSpeeds{75, 110, 150, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200};
+struct Speed {
+    int bps;
+    speed_t code;
+};
+constexpr std::array<Speed, 11> kSpeeds{{{75, B75}, {110, B110}, {150, B150}, {300, B300}, {600, B600},
+                                         {1200, B1200}, {1800, B1800}, {2400, B2400}, {4800, B4800},
+                                         {9600, B9600}, {19200, B19200}}};
 
 [[noreturn]] void refuse(const std::string& description, const char* why) {
     throw Failure("serial line \"" + description + "\": " + why);
@@ -18,9 +24,15 @@ constexpr std::array<int, 11> kSpeeds{75, 110, 150, 300, 600, 1200, 1800, 2400, 
 }  // namespace
 
 bool speed_supported(int speed) {
-    for (int s : kSpeeds)
-        if (s == speed) return true;
+    for (const Speed& s : kSpeeds)
+        if (s.bps == speed) return true;
     return false;
+}
+
+speed_t speed_code(int speed) {
+    for (const Speed& s : kSpeeds)
+        if (s.bps == speed) return s.code;
+    throw Failure("speed not supported: " + std::to_string(speed));
 }
 
 LineDescription parse_line_description(const std::string& d) {

@@ -3,6 +3,8 @@
 // behind the port.
 #pragma once
 
+#include <termios.h>
+
 #include <string>
 
 namespace plat::serial {
@@ -14,6 +16,10 @@ struct LineDescription {
 
 // The speeds a line accepts: 75 to 19200.
 bool speed_supported(int speed);
+
+// The terminal's code of a speed the line accepts (B2400 for 2400). Throws
+// Failure for any other.
+speed_t speed_code(int speed);
 
 // Reads "COM" port ":" speed ",E,7". Throws Failure for anything else, for a
 // port other than 1 and 2, and for a speed the line does not accept.

@@ -75,23 +75,6 @@ std::string refused_device(const std::string& path) {
 
 std::string errno_text(int err) { return std::strerror(err); }
 
-speed_t speed_code(int speed) {
-    switch (speed) {
-        case 75: return B75;
-        case 110: return B110;
-        case 150: return B150;
-        case 300: return B300;
-        case 600: return B600;
-        case 1200: return B1200;
-        case 1800: return B1800;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-    }
-    throw Failure("speed not supported: " + std::to_string(speed));
-}
-
 // The settings agree, the data bits and the parity aside.
 bool same_but_character_size(const termios& a, const termios& b) {
     const tcflag_t format = CSIZE | PARENB | PARODD | CMSPAR;

@@ -27,6 +27,11 @@ namespace {
 constexpr int COLS = plat::CellBuffer::COLS;
 int attribute = 7;
 
+[[maybe_unused]] const bool cleared_by_reset = on_reset([] {
+    screen() = plat::CellBuffer{};
+    attribute = 7;
+});
+
 void cursor_to(int index) {
     if (index >= detail::CELLS) index = detail::CELLS - 1;
     if (index < 0) index = 0;

@@ -1,5 +1,6 @@
 // The toolkit's state and its set-up calls.
 #include <cctype>
+#include <vector>
 
 #include "toolkit/core/internal.h"
 
@@ -8,6 +9,25 @@ namespace tk {
 State& S() {
     static State state;
     return state;
+}
+
+namespace {
+
+std::vector<void (*)()>& clearers() {
+    static std::vector<void (*)()> list;
+    return list;
+}
+
+}  // namespace
+
+bool on_reset(void (*clear)()) {
+    clearers().push_back(clear);
+    return true;
+}
+
+void reset() {
+    S() = State{};
+    for (void (*clear)() : clearers()) clear();
 }
 
 int DISPLAYTYPE() {

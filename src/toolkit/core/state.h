@@ -89,6 +89,16 @@ inline constexpr int POINTER_MOVED = 0xFF00;
 
 State& S();
 
+// Each part of the toolkit that keeps state of its own hands tk::reset() the
+// function that clears it, from a static initialiser next to that state
+// (so a part that is not linked in has nothing to clear). Returns true.
+bool on_reset(void (*clear)());
+
+// A rectangle of the screen, 1-based.
+struct Rect {
+    int row = 0, col = 0, width = 0, rows = 0;
+};
+
 // ---- screen primitives (screen.cpp)
 int screen_index(int row0, int col0);            // 0-based row and column to cell index
 void compose_write(const std::string& text, int attr, int cell);   // with highlight and first-cell rules
@@ -102,7 +112,9 @@ extern const char SEPARATORS[];                  // 27-character junction table
 
 // ---- window internals (windows.cpp)
 void ISSET(int window);
-void WINDMGMNT(int window, int action);          // 1 save, 0 restore, 2 release, -1 reset
+// 1 saves area (the info line's own for window 25), 0 restores, 2 releases,
+// -1 resets every slot.
+void WINDMGMNT(int window, int action, const Rect& area = {});
 void ASMCHNG(int window);                        // load the current window from its record
 int border_type();                               // current window's style % 10
 

@@ -15,12 +15,6 @@ constexpr int SCREEN_COLS = plat::CellBuffer::COLS;
 constexpr int SCREEN_ROWS = plat::CellBuffer::ROWS;
 constexpr int SAVED_ONLY = 1000;   // frame colour of a slot holding only a saved area
 
-// The rectangle that CNTRSIZE works out and the save of MAKEWIND uses.
-struct Rect {
-    int row = 0, col = 0, width = 0, rows = 0;
-};
-Rect work;
-
 bool style_accepted(int style) {
     static const char* const LIST = "140*141*142*130*131*132*120*121*122*110*111*112*100*101*102*";
     if (style < 0) return false;
@@ -29,20 +23,21 @@ bool style_accepted(int style) {
 }
 
 // Places the window (row or column 100 centres it) and tests that it and its
-// shadow fit on the screen. Returns 0, or the error sub-number (4 or 3).
-int CNTRSIZE(int& row, int& col, int width, int rows, int shadow, bool drawn) {
+// shadow fit on the screen; area becomes the rectangle they cover. Returns 0,
+// or the error sub-number (4 or 3).
+int CNTRSIZE(int& row, int& col, int width, int rows, int shadow, bool drawn, Rect& area) {
     if (row < 1 || col < 1 || (drawn && (rows < 3 || width < 3))) return 4;
     if (row == 100) row = rows > SCREEN_ROWS - 2 ? 1 : (SCREEN_ROWS - rows) / 2 + 1;
     if (col == 100) col = width + 1 < SCREEN_COLS ? (SCREEN_COLS - width) / 2 + 1 : 1;
     if (row + rows > SCREEN_ROWS + 1 || col + width - 1 > SCREEN_COLS) return 4;
-    work = Rect{row, col, width, rows};
+    area = Rect{row, col, width, rows};
     if (shadow >= 1 && shadow <= 4) {
-        work.width += 2;
-        work.rows += 1;
-        if (shadow == 2 || shadow == 3) work.col -= 2;
-        if (shadow == 3 || shadow == 4) work.row -= 1;
-        if (work.col < 1 || work.row < 1 || work.row + work.rows > SCREEN_ROWS + 1 ||
-            work.col + work.width - 1 > SCREEN_COLS)
+        area.width += 2;
+        area.rows += 1;
+        if (shadow == 2 || shadow == 3) area.col -= 2;
+        if (shadow == 3 || shadow == 4) area.row -= 1;
+        if (area.col < 1 || area.row < 1 || area.row + area.rows > SCREEN_ROWS + 1 ||
+            area.col + area.width - 1 > SCREEN_COLS)
             return 3;
     }
     return 0;
@@ -101,7 +96,7 @@ int WAVAIL(int window) {
     return S().rec[window].row > 0 ? 0 : 1;
 }
 
-void WINDMGMNT(int window, int action) {
+void WINDMGMNT(int window, int action, const Rect& area) {
     State& s = S();
     if (action == -1) {
         for (int i = 0; i < 26; ++i) {
@@ -114,7 +109,7 @@ void WINDMGMNT(int window, int action) {
     if (window < 0 || window > 25) return;
     if (action == 1) {
         if (window < 1) return;
-        Rect r = work;
+        Rect r = area;
         if (window == 25) r = Rect{s.info_row, s.info_col, s.info_width, 1};
         // A fresh string for the area; an allocation failure propagates.
         std::string area(static_cast<size_t>(r.rows) * static_cast<size_t>(r.width) * 2 + 1, ' ');
@@ -177,9 +172,9 @@ void MAKEWIND(int window, const std::string& title, int& row, int& col, int widt
     detail::isset_from(window, 0);
     if (WAVAIL(window) == 0) detail::window_error(window, 8);
     int R = row, C = col;
-    if (int sub = CNTRSIZE(R, C, width, rows, side, drawn)) detail::window_error(window, sub);
-    const Rect saved = work;
-    if (window != 0) WINDMGMNT(window, 1);
+    Rect saved;
+    if (int sub = CNTRSIZE(R, C, width, rows, side, drawn, saved)) detail::window_error(window, sub);
+    if (window != 0) WINDMGMNT(window, 1, saved);
 
     // Drawing and recording.
     s.origin_row = R;

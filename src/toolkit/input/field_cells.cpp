@@ -4,6 +4,8 @@
 
 #include "toolkit/input/field_state.h"
 
+#include "toolkit/core/state.h"
+
 namespace tk::input {
 
 namespace {
@@ -27,6 +29,8 @@ SavedCursor& saved_cursor() {
     static SavedCursor c;
     return c;
 }
+
+[[maybe_unused]] const bool cleared_by_reset = on_reset([] { saved_cursor() = SavedCursor{}; });
 
 }  // namespace
 

@@ -90,7 +90,6 @@ InputWindowGeometry& input_window();
 void ATTRCODE(const std::string& code);   // upper-cased code, width from F()
 
 // ---- values (value_format.cpp)
-std::string trim_blanks(const std::string& s);
 std::string clean_value(const std::string& s);   // trimmed; all-NUL becomes empty
 unsigned char fold_upper(unsigned char c);
 unsigned char fold_lower(unsigned char c);

@@ -3,15 +3,9 @@
 #include <cmath>
 
 #include "toolkit/input/field_state.h"
+#include "toolkit/toolkit.h"
 
 namespace tk::input {
-
-std::string trim_blanks(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
 
 std::string clean_value(const std::string& s) {
     std::string v = trim_blanks(s);

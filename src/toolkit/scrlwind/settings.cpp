@@ -12,6 +12,12 @@ Settings& settings() {
     return s;
 }
 
+namespace {
+
+[[maybe_unused]] const bool cleared_by_reset = on_reset([] { settings() = Settings{}; });
+
+}  // namespace
+
 }  // namespace scrl
 
 void SETSCRL(int showpos, int inversehot, int markcolour) {
