@@ -1,7 +1,7 @@
 // The Telvix: a telephone dialer for a text terminal. main() reads the
 // command line, settles the working directory, puts the real machine under
-// the program (terminal, serial line, files of the working directory, other
-// programs) and runs the flow from its first step.
+// the program (platform/wiring: terminal, serial line, files of the working
+// directory, other programs) and runs the flow from its first step.
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,11 +17,9 @@
 #include "cli/options.h"
 #include "cli/title_files.h"
 #include "cli/workdir.h"
-#include "platform/commands/terminal_commands.h"
 #include "platform/ports.h"
 #include "platform/serial/line_description.h"
-#include "platform/serial/posix_serial.h"
-#include "platform/terminal/terminal.h"
+#include "platform/wiring/wiring.h"
 
 namespace {
 
@@ -120,17 +118,11 @@ int main(int argc, char** argv) {
     if (options.demo && !start_demo(places)) return EXIT_NO_DEMO;
 
     std::string error;
-    if (!plat::term::install(error)) {
+    if (!plat::wiring::install(error, places)) {
         std::fprintf(stderr, "telvix: %s\n", error.c_str());
         return EXIT_NO_TERMINAL;
     }
-    static plat::serial::PosixSerial serial;
-    static plat::TerminalCommands commands;
-    static cli::TitleFiles files(*plat::platform().files, places);
-    if (options.demo) serial.notice = cli::demo::NOTICE;
-    plat::platform().serial = &serial;
-    plat::platform().commands = &commands;
-    plat::platform().files = &files;
+    if (options.demo) plat::platform().serial->notice = cli::demo::NOTICE;
 
     app::register_flow_steps();
     app::register_dialing_steps();

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <string>
 
-#include "platform/terminal/terminal.h"
+#include "platform/wiring/wiring.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -27,7 +27,7 @@ void make_list_window() {
 
 int main() {
     std::string error;
-    if (!plat::term::install(error)) {
+    if (!plat::wiring::install(error)) {
         std::fprintf(stderr, "telvix-tkdemo: %s\n", error.c_str());
         return 1;
     }

@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
-#include "platform/posix/posix_files.h"
 #include "platform/terminal/screen_text.h"
 #include "platform/terminal/signals.h"
 
@@ -82,12 +81,12 @@ chtype line_char(LineGlyph g) {
 // The terminal's own definitions of the keys, beside the built-in ones.
 void add_terminfo_keys(KeyDecoder& d) {
     static const struct { const char* cap; int key; } KEYS[] = {
-        {"kf1", 15104}, {"kf2", 15360}, {"kf3", 15616}, {"kf4", 15872}, {"kf5", 16128},
-        {"kf6", 16384}, {"kf7", 16640}, {"kf8", 16896}, {"kf9", 17152}, {"kf10", 17408},
-        {"kf11", 133 * 256}, {"kf12", 134 * 256},
-        {"kcuu1", 18432}, {"kcud1", 20480}, {"kcub1", 19200}, {"kcuf1", 19712},
-        {"khome", 18176}, {"kend", 20224}, {"kpp", 18688}, {"knp", 20736},
-        {"kich1", 20992}, {"kdch1", 21248}, {"kcbt", 3840},
+        {"kf1", keys::K_F1}, {"kf2", keys::K_F2}, {"kf3", keys::K_F3}, {"kf4", keys::K_F4},
+        {"kf5", keys::K_F5}, {"kf6", keys::K_F6}, {"kf7", keys::K_F7}, {"kf8", keys::K_F8},
+        {"kf9", keys::K_F9}, {"kf10", keys::K_F10}, {"kf11", keys::K_F11}, {"kf12", keys::K_F12},
+        {"kcuu1", keys::K_UP}, {"kcud1", keys::K_DOWN}, {"kcub1", keys::K_LEFT}, {"kcuf1", keys::K_RIGHT},
+        {"khome", keys::K_HOME}, {"kend", keys::K_END}, {"kpp", keys::K_PGUP}, {"knp", keys::K_PGDN},
+        {"kich1", keys::K_INS}, {"kdch1", keys::K_DEL}, {"kcbt", keys::K_SHIFT_TAB},
     };
     for (const auto& k : KEYS) {
         std::string s = cap(k.cap);
@@ -203,7 +202,7 @@ void Terminal::start_curses_settings() {
     werase(stdscr);
     if (too_small_) show_notice();
     wrefresh(stdscr);
-    mouse_reporting(true);
+    mouse_and_paste_reporting(true);
 }
 
 // ------------------------------------------------------------------ output
@@ -219,7 +218,7 @@ void Terminal::write_raw(const std::string& bytes) {
     }
 }
 
-void Terminal::mouse_reporting(bool on) {
+void Terminal::mouse_and_paste_reporting(bool on) {
     // Bracketed paste: pasted text comes marked, so that it is not thrown
     // away as keys typed ahead.
     write_raw(on ? "\x1b[?2004h" : "\x1b[?2004l");
@@ -340,7 +339,7 @@ void Terminal::bell() {
 
 void Terminal::suspend() {
     if (!active_) return;
-    mouse_reporting(false);
+    mouse_and_paste_reporting(false);
     cursor_shape_default();
     def_prog_mode();
     endwin();
@@ -352,13 +351,13 @@ void Terminal::resume() {
     reset_prog_mode();
     active_ = true;
     tracker_.release_all();
-    mouse_reporting(true);
+    mouse_and_paste_reporting(true);
     handle_resize();   // the size may have changed meanwhile; draws everything
 }
 
 void Terminal::leave_curses() {
     if (!active_) return;
-    mouse_reporting(false);
+    mouse_and_paste_reporting(false);
     cursor_shape_default();
     curs_set(1);
     endwin();
@@ -501,38 +500,6 @@ void Terminal::wait(int timeout_ms) {
     if (watch_serial && p.serial && p.serial->poll_fd() >= 0) fds[n++] = {p.serial->poll_fd(), POLLIN, 0};
     poll(fds, n, static_cast<int>(t));
     pump();
-}
-
-// ------------------------------------------------------------------ install
-
-bool install(std::string& error) {
-    Terminal* t = Terminal::open(error);
-    if (!t) return false;
-    static SystemClock clock;
-    static PosixFiles files(".");
-    Platform& p = platform();
-    p.input = t;
-    p.display = t;
-    p.waiter = t;
-    p.clock = &clock;
-    p.files = &files;
-    p.signal_fd = signals::wake_fd();
-    p.ending_signal = [] { return signals::ending(); };
-    p.end_program = [t](int status) {
-        static bool ending = false;
-        if (ending) std::_Exit(status);   // a failure while ending: do not loop
-        ending = true;
-        Platform& pl = platform();
-        try {
-            if (pl.serial && pl.serial->is_open()) pl.serial->close();
-        } catch (...) {
-        }
-        // Problem exits leave their last screen readable; a signal's end
-        // prints nothing onto the shell.
-        t->shutdown(status != 0 && status < 128);
-        std::exit(status);
-    };
-    return true;
 }
 
 }  // namespace plat::term

@@ -66,7 +66,7 @@ private:
     bool place_cursor(const CellBuffer& screen);   // moves it there; false when not shown
     void cursor_look(const CellBuffer& screen, bool shown);   // visibility and shape
     void show_notice();
-    void mouse_reporting(bool on);
+    void mouse_and_paste_reporting(bool on);
     void cursor_shape_default();
     void leave_curses();
     void write_raw(const std::string& bytes);
@@ -98,12 +98,5 @@ private:
     static constexpr size_t PASTE_MAX = 4096;
     int64_t last_byte_ms_ = 0;
 };
-
-// Registers the terminal in plat::platform(): input, display and waiter,
-// the system clock, the files of the working directory and the end of the
-// program (serial line released, terminal restored, exit with the status).
-// The serial port and the command runner are the caller's. False with a
-// reason when there is no usable terminal.
-bool install(std::string& error);
 
 }  // namespace plat::term
