@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <utility>
+
 #include "platform/terminal/attr_style.h"
 
 namespace {
@@ -33,14 +37,23 @@ TEST(AttrStyle, SixteenColours) {
     }
 }
 
+// Two attributes that show different colours never share a pair, so that
+// redefining one pair never recolours the other's cells; with 16 colours
+// every attribute's colours are its own.
 TEST(AttrStyle, EveryAttributeHasItsOwnPair) {
     for (Depth d : {Depth::Eight, Depth::Sixteen}) {
+        std::map<int, std::pair<int, int>> colours_of_pair;
+        std::set<std::pair<int, int>> colours;
         for (int a = 0; a < 128; ++a) {
             TermStyle s = style_for(static_cast<uint8_t>(a), d);
             EXPECT_GE(s.pair, 0);
             EXPECT_LT(s.pair, plat::term::pairs_needed(d));
-            EXPECT_EQ(s.pair, plat::term::pair_of(s.fg, s.bg));
+            auto it = colours_of_pair.emplace(s.pair, std::pair{s.fg, s.bg}).first;
+            EXPECT_EQ(it->second, std::pair(s.fg, s.bg)) << "attribute " << a << " shares pair " << s.pair;
+            colours.insert({s.fg, s.bg});
         }
+        EXPECT_EQ(colours_of_pair.size(), colours.size());
+        if (d == Depth::Sixteen) EXPECT_EQ(colours_of_pair.size(), 128u) << "attributes share colours";
     }
 }
 
