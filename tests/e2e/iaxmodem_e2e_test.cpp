@@ -74,6 +74,19 @@ int free_udp_port() {
 
 using TempDir = e2e::WorkDir;
 
+// The configuration files a killed run left behind ("telvix-e2e-<pid>-<port>"
+// of a process that is gone), removed before a new one is written.
+void remove_stale_configs() {
+    std::error_code ec;
+    const std::string prefix = "telvix-e2e-";
+    for (const auto& entry : fs::directory_iterator(MODEM_CONFIG_DIR, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove(entry.path(), ec);
+    }
+}
+
 // One iaxmodem, from its configuration file to its end. Whatever way the test
 // leaves (an assertion included), the modem's process group is ended, the
 // configuration file removed and a device link it left behind deleted.
@@ -81,6 +94,7 @@ class IaxModem {
 public:
     IaxModem(const std::string& name, const std::string& device, int port, const std::string& log)
         : config_(std::string(MODEM_CONFIG_DIR) + "/" + name), device_(device), log_(log) {
+        remove_stale_configs();
         std::ofstream cfg(config_);
         cfg << "device\t\t" << device_ << "\n"
             << "owner\t\troot:root\n"
