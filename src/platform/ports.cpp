@@ -1,7 +1,9 @@
 #include "platform/ports.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace plat {
@@ -9,6 +11,22 @@ namespace plat {
 Platform& platform() {
     static Platform p;
     return p;
+}
+
+std::unique_ptr<FilePort::Reader> FilePort::open_reader(const std::string& name) {
+    struct Whole : Reader {
+        std::string data;
+        size_t pos = 0;
+        size_t read(char* buf, size_t n) override {
+            n = std::min(n, data.size() - pos);
+            std::memcpy(buf, data.data() + pos, n);
+            pos += n;
+            return n;
+        }
+    };
+    auto r = std::make_unique<Whole>();
+    r->data = read_all(name);
+    return r;
 }
 
 void end_program(int status) {

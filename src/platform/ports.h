@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -180,6 +181,17 @@ struct FilePort {
     // calls are counted. lock_saves throws when the lock cannot be had.
     virtual void lock_saves() {}
     virtual void unlock_saves() {}
+
+    // A file read piece by piece, so that the work and the memory follow
+    // what is used of it, not its size. read() gives up to n bytes, 0 at
+    // the end, and throws when the file cannot be read.
+    struct Reader {
+        virtual ~Reader() = default;
+        virtual size_t read(char* buf, size_t n) = 0;
+    };
+    // Opens the file for reading; throws as read_all does when it cannot.
+    // The plain version reads it whole first.
+    virtual std::unique_ptr<Reader> open_reader(const std::string& name);
 };
 
 // Running other programs on the terminal (the display is suspended by the

@@ -2,6 +2,11 @@
 // files that cannot be read or written, calls across midnight.
 #include "dialing/dial_fixture.h"
 
+#include <filesystem>
+#include <fstream>
+
+#include "counting_files.h"
+
 namespace dialtest {
 namespace {
 
@@ -49,6 +54,29 @@ TEST_F(DialFixture, SecondCallAppendsOneRecordAndNoHeader) {
     EXPECT_FALSE(reached(Step::DONEERR));
     const std::string record = " Bob" + blanks(33) + blanks(5) + "Mar  5, 1993   " + " 9:O5:4O am" + "   " + "OO:OO:59";
     EXPECT_EQ(log(), before + record + "\r\n");
+}
+
+// The end of a call opens the log and appends to it without reading it: a
+// log grown to 100 MB (here a sparse file) costs what a short one does.
+TEST_F(DialFixture, CallEndReadsNothingOfALongLog) {
+    const std::string path = h.files->path_of("telvix.log");
+    h.write_file("telvix.log", app::log_header());
+    const uintmax_t big = 100ull << 20;
+    std::filesystem::resize_file(path, big);
+    testfiles::CountingFiles counting(*h.files);
+    h.use_files(&counting);
+    app::NME[1] = "Bob";
+    answered_call(h.input, 3);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    EXPECT_FALSE(reached(Step::DONEERR));
+    EXPECT_EQ(counting.bytes_read["telvix.log"], 0u);
+    ASSERT_EQ(std::filesystem::file_size(path), big + 81);
+    std::ifstream f(path, std::ios::binary);
+    f.seekg(static_cast<std::streamoff>(big));
+    std::string tail(81, '\0');
+    f.read(tail.data(), 81);
+    EXPECT_EQ(tail.substr(0, 4), " Bob");
+    EXPECT_EQ(tail.substr(79), "\r\n");
 }
 
 TEST_F(DialFixture, CallEndedInItsFirstSecondAndEndedWithQ) {

@@ -65,6 +65,30 @@ TEST_F(ViewLog, TypeListsTheLogAndWaitsForAKey) {
     }
 }
 
+// A long log is listed a piece at a time, in order and whole; an
+// end-of-file byte ends the listing wherever it stands.
+TEST_F(ViewLog, LongLogIsListedInPieces) {
+    std::string big = app::log_header();
+    while (big.size() < 300000) big += std::string(79, 'a' + static_cast<char>(big.size() % 26)) + "\r\n";
+    for (size_t cut : {big.size(), size_t{200001}}) {
+        std::string file = big;
+        if (cut < file.size()) file[cut] = '\x1a';
+        h.write_file("telvix.log", file);
+        rec.calls.clear();
+        EXPECT_EQ(run_from(Step::VIEWLOG), Step::INIT);
+        ASSERT_GE(rec.calls.size(), 4u) << "more than one piece";
+        EXPECT_EQ(rec.calls.front(), "cls");
+        EXPECT_EQ(rec.calls.back(), "pause:Press any key to continue");
+        std::string listed;
+        for (size_t i = 1; i + 1 < rec.calls.size(); ++i) {
+            ASSERT_EQ(rec.calls[i].rfind("list:", 0), 0u);
+            EXPECT_LE(rec.calls[i].size() - 5, 65536u);
+            listed += rec.calls[i].substr(5);
+        }
+        EXPECT_EQ(listed, big.substr(0, cut));
+    }
+}
+
 TEST_F(ViewLog, OtherViewersRunAsProgramsOnTheLogsPath) {
     h.write_file("telvix.log", content);
     struct Case {

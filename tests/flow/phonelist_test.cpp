@@ -1,6 +1,8 @@
 // Loading telvix.dat into the entry table: sizes, line ends, broken files.
 #include "flow_fixture.h"
 
+#include "counting_files.h"
+
 #include "app/flow/phonelist.h"
 #include "app/flow/steps.h"
 
@@ -54,6 +56,25 @@ TEST_F(PhoneList, FileIsNotChangedByLoadingOrByLeaving) {
     EXPECT_EQ(h.read_file("telvix.dat"), bytes);
     EXPECT_EQ(h.read_file("telvix.cnf"), cnf);
     EXPECT_EQ(h.list_dir(), (std::vector<std::string>{"TELVIX21.BSV", "telvix.cnf", "telvix.dat"}));
+}
+
+// The start reads of the list file the lines of the entries it loads (and a
+// piece beyond), and of the title image the cells it shows, however much
+// more the files hold.
+TEST_F(PhoneList, StartReadsOnlyWhatItShows) {
+    std::string list = joined(entry_lines(300));
+    const size_t used = list.size();
+    for (int i = 0; i < 200000; ++i) list += "more\r\n";
+    h.write_file("telvix.dat", list);
+    h.write_file("TELVIX21.BSV", source_file("data/TELVIX21.BSV") + std::string(100000, '\x07'));
+    testfiles::CountingFiles counting(*h.files);
+    h.use_files(&counting);
+    Outcome o = show_main();
+    ASSERT_FALSE(o.exhausted) << o.waiting_screen;
+    EXPECT_EQ(app::ENTRY, 300);
+    EXPECT_LE(counting.bytes_read["telvix.dat"], used + 64 * 1024);
+    EXPECT_EQ(counting.bytes_read["TELVIX21.BSV"], 4007u);
+    EXPECT_TRUE(row_has(shots["main"], 22, " Total entries: 300 "));
 }
 
 // Lines end at CR LF, LF or CR; a last line without an end still counts.

@@ -69,7 +69,7 @@ void FIXDATE() {
 Step CALL_END() {
     close_all();
     set_trap(Trap::DONEERR);
-    files().read_all(LOG_NAME);   // only tests that the log is there and readable
+    files().open_reader(LOG_NAME);   // only tests that the log is there and readable
     return Step::FINISHED;
 }
 

@@ -2,6 +2,9 @@
 // "TYPE", in any case, is the program's own listing followed by a key wait; any other
 // viewer is a program run directly (no shell) on the log file.
 #include <cctype>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "app/dialing/dial_state.h"
 #include "app/dialing/dialing.h"
@@ -55,6 +58,23 @@ private:
     plat::DisplayPort* d_;
 };
 
+// The log goes to the terminal a piece at a time, however long it has
+// grown; an end-of-file byte ends the listing, as it ends the text.
+void list_in_pieces(plat::FilePort::Reader& log, plat::CommandPort& commands) {
+    std::vector<char> piece(65536);
+    for (bool first = true;; first = false) {
+        const size_t n = log.read(piece.data(), piece.size());
+        if (n == 0) {
+            if (first) commands.list_text("");   // an empty log is listed as nothing
+            return;
+        }
+        std::string_view text(piece.data(), n);
+        const size_t eof = text.find('\x1a');
+        commands.list_text(text.substr(0, eof));
+        if (eof != std::string_view::npos) return;
+    }
+}
+
 }  // namespace
 
 Step VIEWLOG() {
@@ -62,14 +82,14 @@ Step VIEWLOG() {
     set_trap(Trap::RESTART);
     close_all();
     if (!p.files) throw plat::Failure("no file system");
-    std::string log = p.files->read_all(LOG_NAME);   // no log yet: back to INIT
+    std::unique_ptr<plat::FilePort::Reader> log = p.files->open_reader(LOG_NAME);   // no log yet: back to INIT
     set_trap(Trap::BADPGM);
     if (!p.commands) throw plat::Failure("no way to run commands");
     std::vector<std::string> words = words_of(VIEWER);
     TerminalHandedOver handed(p.display);
     p.commands->clear_screen();
     if (built_in_type(words)) {
-        p.commands->list_text(log);
+        list_in_pieces(*log, *p.commands);
         p.commands->pause(PAUSE_PROMPT);
     } else {
         // Names are case-blind to the user: the program is looked for in

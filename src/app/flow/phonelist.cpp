@@ -14,7 +14,7 @@ namespace app {
 
 namespace {
 
-// The file read by BEGIN, taken line by line by START.1.
+// The file opened by BEGIN, taken line by line by START.1.
 std::optional<LineReader> g_list;
 
 std::string padded(std::string text, size_t width) {
@@ -40,7 +40,8 @@ Step BEGIN() {
     if (!files.exists(PHONE_LIST_FILE)) return Step::BEGIN_1;
     set_trap(Trap::BADPGM);
     try {
-        g_list.emplace(files.read_all(PHONE_LIST_FILE));
+        // Opened here, read by START.1 only as far as the entries it takes.
+        g_list.emplace(files.open_reader(PHONE_LIST_FILE));
     } catch (const std::bad_alloc&) {
         set_trap(Trap::NOMEMORY);
         throw;
@@ -80,7 +81,7 @@ bool load_entries(LineReader& in, void (*after_each)()) {
         }
         // An entry cut short by the end of the file: the file as a whole is
         // wrong, and says so by its number of lines.
-        if (in.remaining() < 3)
+        if (in.remaining(3) < 3)
             throw plat::Failure(std::string(PHONE_LIST_FILE) + ": " + std::to_string(in.count()) +
                                 " lines, not a whole number of entries");
         NME[ENTRY] = in.next();

@@ -2,6 +2,7 @@
 // and the trap step that sends a missing or short settings file to the
 // configuration screen.
 #include <climits>
+#include <memory>
 #include <string>
 
 #include "app/flow/engine.h"
@@ -66,9 +67,10 @@ Step INIT() {
     BUFF.assign(200, ' ');
 
     set_trap(Trap::BADPGM);
-    const std::string image = plat::platform().files->read_all(TITLE_FILE);
+    // Only the header and the cells shown are read.
+    const std::unique_ptr<plat::FilePort::Reader> image = plat::platform().files->open_reader(TITLE_FILE);
     try {
-        title::paint(image, tk::screen());
+        title::paint_from(*image, tk::screen());
     } catch (const plat::Failure& f) {
         throw plat::Failure(std::string(TITLE_FILE) + ": " + f.what());
     }

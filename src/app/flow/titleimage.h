@@ -28,11 +28,14 @@ inline size_t declared_length(std::string_view file) {
 // a file shorter than its header says is a failure of the load. A length
 // beyond one screen is cut to the screen: nothing lands outside the 80x25
 // cells.
-inline void paint(std::string_view file, plat::CellBuffer& screen) {
+// whole_size is the file's length, of which file may hold only the first
+// bytes, up to the last cell shown.
+inline void paint(std::string_view file, plat::CellBuffer& screen, size_t whole_size) {
     if (file.size() < HEADER || static_cast<uint8_t>(file[0]) != MARKER)
         throw plat::Failure("bad file format");
     const size_t n = declared_length(file);
-    if (file.size() < HEADER + n) throw plat::Failure("input past end of file");
+    if (whole_size < HEADER + n || file.size() < HEADER + std::min(n, SCREEN_BYTES))
+        throw plat::Failure("input past end of file");
     const size_t shown = std::min(n, SCREEN_BYTES);
     for (size_t i = 0; i < shown; ++i) {
         plat::Cell& cell = screen.cells[i / 2];
@@ -42,6 +45,33 @@ inline void paint(std::string_view file, plat::CellBuffer& screen) {
         else
             cell.attr = byte;
     }
+}
+
+inline void paint(std::string_view file, plat::CellBuffer& screen) { paint(file, screen, file.size()); }
+
+// Reads of the file only what paint() shows: the header and one screen's
+// cells. A picture said to be longer than a screen is checked to be there
+// by reading past the cells shown up to its end, not beyond.
+inline void paint_from(plat::FilePort::Reader& file, plat::CellBuffer& screen) {
+    std::string head(HEADER + SCREEN_BYTES, '\0');
+    size_t got = 0;
+    while (got < head.size()) {
+        const size_t n = file.read(head.data() + got, head.size() - got);
+        if (n == 0) break;
+        got += n;
+    }
+    head.resize(got);
+    size_t whole = got;
+    if (got == HEADER + SCREEN_BYTES) {
+        const size_t want = got >= HEADER ? HEADER + declared_length(head) : 0;
+        char rest[4096];
+        while (whole < want) {
+            const size_t n = file.read(rest, std::min(sizeof rest, want - whole));
+            if (n == 0) break;
+            whole += n;
+        }
+    }
+    paint(head, screen, whole);
 }
 
 // A whole screen as a title image file (segment B800, offset 0, N = 4000).

@@ -39,6 +39,12 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
+    // Hands the descriptor on; it is no longer closed here.
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Closes it now, reporting the close's own failure (a delayed write error).
     int close_now() {
         int fd = fd_;
@@ -292,6 +298,42 @@ std::string PosixFiles::read_all(const std::string& name) {
         out.append(buf, static_cast<size_t>(n));
     }
     return out;
+}
+
+namespace {
+
+class FdReader : public FilePort::Reader {
+public:
+    FdReader(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ~FdReader() override { ::close(fd_); }
+    FdReader(const FdReader&) = delete;
+    FdReader& operator=(const FdReader&) = delete;
+    size_t read(char* buf, size_t n) override {
+        for (;;) {
+            ssize_t got = ::read(fd_, buf, n);
+            if (got >= 0) return static_cast<size_t>(got);
+            if (errno != EINTR) fail("cannot read", path_);
+        }
+    }
+
+private:
+    int fd_;
+    std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<FilePort::Reader> PosixFiles::open_reader(const std::string& name) {
+    const std::string path = path_of(name);
+    // As read_all: without blocking, and only a regular file.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.ok()) fail("cannot open", path);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) fail("cannot read", path);
+    if (!S_ISREG(st.st_mode)) fail_with(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "not a regular file:", path);
+    auto reader = std::make_unique<FdReader>(fd.get(), path);
+    (void)fd.release();
+    return reader;
 }
 
 bool PosixFiles::exists(const std::string& name) {

@@ -24,6 +24,7 @@ public:
     std::string path_of(const std::string& name) override;
     void lock_saves() override;
     void unlock_saves() override;
+    std::unique_ptr<Reader> open_reader(const std::string& name) override;
 
 private:
     // model: the file whose mode, owner and group the new file takes (the

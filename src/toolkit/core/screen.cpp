@@ -24,7 +24,7 @@ static_assert(sizeof(SEPARATORS) == 28, "27 junction characters");
 
 namespace {
 
-constexpr int LINE_MAX = plat::CellBuffer::COLS;
+constexpr int ROW_CELLS = plat::CellBuffer::COLS;
 
 void store_run(const plat::Cell* cells, int n, int cell) {
     plat::CellBuffer& scr = screen();
@@ -43,9 +43,9 @@ void compose_write(const std::string& text, int attr, int cell) {
     const int n = static_cast<int>(text.size());
     if (n == 0) return;
     const int k = s.highlight_index;
-    plat::Cell line[LINE_MAX];
+    plat::Cell line[ROW_CELLS];
     int len = 0;
-    for (int i = 1; i <= n && len < LINE_MAX; ++i) {
+    for (int i = 1; i <= n && len < ROW_CELLS; ++i) {
         plat::Cell c;
         c.ch = static_cast<uint8_t>(text[i - 1]);
         c.attr = static_cast<uint8_t>(attr & 0xFF);
@@ -111,8 +111,8 @@ void colour_run(int cell, int m) {
 
 void frame_line(int row, int col, int w, uint8_t left, uint8_t fill, uint8_t right) {
     if (w <= 0) return;
-    w = std::min(w, LINE_MAX);
-    plat::Cell line[LINE_MAX];
+    w = std::min(w, ROW_CELLS);
+    plat::Cell line[ROW_CELLS];
     const uint8_t a = static_cast<uint8_t>(S().text_colour & 0xFF);
     for (int i = 0; i < w; ++i) line[i] = plat::Cell{fill, a};
     line[0].ch = left;
