@@ -31,8 +31,17 @@ void TerminalCommands::clear_screen() { put("\x1b[H\x1b[2J"); }
 
 std::string TerminalCommands::listing(std::string_view cp437, bool utf8) {
     std::string out;
-    out.reserve(cp437.size() * 2);
-    for (char ch : cp437) {
+    out.reserve(cp437.size() + cp437.size() / 8);
+    // Printable ASCII and the line ends are themselves in either output: a
+    // run of them goes over at once, so a long log costs about what cat does.
+    auto plain = [](uint8_t b) { return (b >= 32 && b < 127) || b == '\r' || b == '\n' || b == '\t'; };
+    for (size_t i = 0; i < cp437.size();) {
+        size_t j = i;
+        while (j < cp437.size() && plain(static_cast<uint8_t>(cp437[j]))) ++j;
+        out.append(cp437.data() + i, j - i);
+        if (j == cp437.size()) break;
+        const char ch = cp437[j];
+        i = j + 1;
         auto b = static_cast<uint8_t>(ch);
         if (b == 26) break;
         if (b == '\r' || b == '\n' || b == '\t') {

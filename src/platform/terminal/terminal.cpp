@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/terminal/cell_writer.h"
 #include "platform/terminal/screen_text.h"
 #include "platform/terminal/signals.h"
 
@@ -92,6 +93,35 @@ void add_terminfo_keys(KeyDecoder& d) {
         std::string s = cap(k.cap);
         if (!s.empty()) d.add_sequence(s, k.key);
     }
+}
+
+// The terminal's own sequences for the cell writer; an ANSI one's where the
+// terminal names none.
+Caps terminal_caps() {
+    Caps c = ansi_caps();
+    auto with1 = [](const char* name) -> std::function<std::string(int)> {
+        const std::string f = cap(name);
+        if (f.empty()) return nullptr;
+        return [f](int n) { return std::string(tiparm(f.c_str(), n)); };
+    };
+    const std::string cup_f = cap("cup");
+    if (!cup_f.empty()) c.cup = [cup_f](int r, int col) { return std::string(tiparm(cup_f.c_str(), r, col)); };
+    c.hpa = with1("hpa");
+    c.vpa = with1("vpa");
+    c.cuf = with1("cuf");
+    c.setaf = with1("setaf");
+    c.setab = with1("setab");
+    c.cuf1 = cap("cuf1");
+    c.cub1 = cap("cub1");
+    c.cr = cap("cr").empty() ? std::string("\r") : cap("cr");
+    c.clear = cap("clear");
+    c.sgr0 = cap("sgr0");
+    c.bold = cap("bold");
+    c.blink = cap("blink");
+    c.smul = cap("smul");
+    c.rev = cap("rev");
+    c.dim = cap("dim");
+    return c;
 }
 
 void restore_at_exit() {
@@ -199,6 +229,7 @@ void Terminal::start_curses_settings() {
     mouse_ = !cap("kmous").empty();
     add_terminfo_keys(decoder_);
     too_small_ = LINES < CellBuffer::ROWS || COLS < CellBuffer::COLS;
+    writer_.emplace(terminal_caps(), depth_);
     werase(stdscr);
     if (too_small_) show_notice();
     wrefresh(stdscr);
@@ -237,6 +268,16 @@ void Terminal::present(const CellBuffer& screen) {
     last_ = screen;
     have_last_ = true;
     if (!active_ || too_small_) return;
+    if (utf8_) {
+        // In UTF-8 the cells go out by the program's own writer rather than
+        // by curses, which resets the colours after every update and moves
+        // a hidden cursor: a clock's second is then a move and a glyph.
+        write_raw(writer_->update(screen));
+        const int row = screen.cursor_row, col = screen.cursor_col;
+        const bool inside = row >= 1 && row <= CellBuffer::ROWS && col >= 1 && col <= CellBuffer::COLS;
+        cursor_look(screen, screen.cursor_visible && inside);
+        return;
+    }
     draw_changes(screen);
     const bool shown = place_cursor(screen);
     wrefresh(stdscr);
@@ -299,6 +340,9 @@ void Terminal::cursor_look(const CellBuffer& screen, bool shown) {
 }
 
 void Terminal::show_notice() {
+    // Curses draws the notice over whatever the screen shows.
+    if (writer_) writer_->forget();
+    clearok(curscr, TRUE);
     werase(stdscr);
     auto lines = small_terminal_notice(LINES, COLS);
     if (depth_ != Depth::Mono) wattr_set(stdscr, A_NORMAL, static_cast<short>(pair_of(7, 0)), nullptr);
@@ -312,11 +356,15 @@ void Terminal::redraw() {
     clearok(curscr, TRUE);
     werase(stdscr);
     shown_valid_ = false;
+    if (writer_) writer_->forget();
     cursor_state_ = -1;
     if (too_small_) {
         show_notice();
         wrefresh(stdscr);
     } else if (have_last_) {
+        // Curses takes the terminal back first (the alternate screen, its
+        // modes) and clears it; the cell writer then draws everything.
+        if (utf8_) wrefresh(stdscr);
         present(last_);
     } else {
         wrefresh(stdscr);

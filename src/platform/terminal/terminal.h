@@ -14,10 +14,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/ports.h"
 #include "platform/terminal/attr_style.h"
+#include "platform/terminal/cell_writer.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/mouse_tracker.h"
 
@@ -85,6 +87,7 @@ private:
     bool have_last_ = false;
     CellBuffer shown_{};           // what the terminal shows now
     bool shown_valid_ = false;
+    std::optional<CellWriter> writer_;   // in UTF-8: what the terminal shows, and the bytes to change it
     int cursor_state_ = -1;        // 0 hidden, 1 insert, 2 overwrite; -1 unknown
     int black_pair_ = 0;           // the colour pair of black on black
 

@@ -1,0 +1,61 @@
+// The bytes that bring a terminal from what it shows to the screen the
+// program presents: only the changed cells are written, the cursor goes
+// from one to the next by the shortest of the terminal's moves (or by
+// writing the cells between again), colours and attributes are sent only
+// when they change, and a hidden cursor stays wherever the last cell left
+// it. Pure: the terminal's sequences come in as Caps.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/ports.h"
+#include "platform/terminal/attr_style.h"
+
+namespace plat::term {
+
+struct Caps {
+    std::function<std::string(int row, int col)> cup;   // 0-based
+    std::function<std::string(int col)> hpa;            // 0-based; empty when the terminal has none
+    std::function<std::string(int row)> vpa;
+    std::function<std::string(int n)> cuf;              // n columns right
+    std::string cuf1, cub1 = "\b", cr = "\r";
+    std::string clear;                                   // home and erase the screen
+    std::function<std::string(int ansi)> setaf, setab;
+    std::string sgr0, bold, blink, smul, rev, dim;
+};
+
+// The sequences of an ANSI (ECMA-48) terminal, such as xterm.
+Caps ansi_caps();
+
+class CellWriter {
+public:
+    CellWriter(Caps caps, Depth depth) : caps_(std::move(caps)), depth_(depth) {}
+
+    // Something else has written to the terminal: what it shows, where its
+    // cursor stands and which colours are set are unknown. The next update
+    // clears the screen and writes every cell.
+    void forget();
+
+    // The bytes that show screen, after which the cursor stands at the
+    // screen's cursor when that is shown.
+    std::string update(const CellBuffer& screen);
+
+    // The glyph bytes of a cell's character (UTF-8 by default).
+    std::function<std::string(uint8_t ch)> glyph;
+
+private:
+    void move_to(int row, int col, const CellBuffer& target, std::string& out);
+    void set_pen(const TermStyle& want, std::string& out);
+    std::string glyph_of(uint8_t ch) const;
+
+    Caps caps_;
+    Depth depth_;
+    CellBuffer shown_{};
+    bool shown_valid_ = false;
+    int row_ = -1, col_ = -1;   // the terminal's cursor, 0-based; -1 unknown
+    TermStyle pen_{};
+    bool pen_known_ = false;
+};
+
+}  // namespace plat::term
