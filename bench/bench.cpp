@@ -55,6 +55,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -88,7 +89,6 @@ void write_all(int fd, std::string_view bytes) {
 
 size_t utf8_len(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
-size_t cup_len(int row, int col) { return 4 + static_cast<size_t>(digits(row) + digits(col)); }
 
 // ------------------------------------------------------------------ /proc
 
@@ -113,14 +113,6 @@ ProcStat cpu_ticks(pid_t pid) {
     return r;
 }
 
-// Time on the CPU in nanoseconds, where the kernel keeps it (finer than ticks).
-double cpu_ns(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
-    double ns = -1;
-    if (!(f >> ns)) return -1;
-    return ns;
-}
-
 long status_kb(pid_t pid, const std::string& key) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(f, line);)
@@ -130,17 +122,22 @@ long status_kb(pid_t pid, const std::string& key) {
 
 // ------------------------------------------------------------------ the screen
 
+// A cell as the emulator shows it: its glyph and its look.
 struct CellKey {
     uint32_t ch = ' ';
-    uint32_t look = 0;   // colours and attributes
+    uint32_t fg = 0x1000000, bg = 0x2000000;   // colour keys (colour_key)
+    uint8_t attrs = 0;                          // bold 1, underline 2, blink 4, reverse 8
+    bool same_look(const CellKey& o) const { return fg == o.fg && bg == o.bg && attrs == o.attrs; }
     bool operator==(const CellKey&) const = default;
 };
 
 using Snapshot = std::vector<CellKey>;
 
+constexpr uint32_t DEFAULT_FG = 0x1000000, DEFAULT_BG = 0x2000000;
+
 uint32_t colour_key(const VTermColor& c) {
-    if (VTERM_COLOR_IS_DEFAULT_FG(&c)) return 0x1000000;
-    if (VTERM_COLOR_IS_DEFAULT_BG(&c)) return 0x2000000;
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c)) return DEFAULT_FG;
+    if (VTERM_COLOR_IS_DEFAULT_BG(&c)) return DEFAULT_BG;
     if (VTERM_COLOR_IS_INDEXED(&c)) return 0x3000000u | c.indexed.idx;
     return 0x4000000u | (uint32_t(c.rgb.red) << 16) | (uint32_t(c.rgb.green) << 8) | c.rgb.blue;
 }
@@ -151,47 +148,93 @@ struct Cursor {
     bool operator==(const Cursor&) const = default;
 };
 
-// Least bytes that turn screen a with cursor from into screen b with cursor
-// to (model in the file comment).
-size_t least_bytes(const Snapshot& a, const Snapshot& b, const Cursor& from, const Cursor& to) {
-    auto at = [&](const Snapshot& s, int r, int c) -> const CellKey& { return s[static_cast<size_t>(r * COLS + c)]; };
-    size_t total = 0;
-    int end_row = -1, end_col = -1;   // 0-based, where the last run ended
-    for (int r = 0; r < ROWS; ++r) {
-        int prev_end = -1;   // column after the last changed run of this row
-        for (int c = 0; c < COLS;) {
-            if (at(a, r, c) == at(b, r, c)) {
-                ++c;
-                continue;
+// The terminal's pen: the look the next glyph is written with.
+using Pen = CellKey;
+
+// Length of the shortest SGR parameter that sets a colour key.
+size_t colour_param(uint32_t key, bool fg) {
+    if (key == (fg ? DEFAULT_FG : DEFAULT_BG)) return 2;                 // 39, 49
+    if ((key & 0xF000000u) == 0x3000000u) {
+        const uint32_t i = key & 0xFF;
+        if (i < 8) return 2;                                             // 3x, 4x
+        if (i < 16) return fg ? 2 : 3;                                   // 9x, 10x
+        return 5 + static_cast<size_t>(digits(static_cast<int>(i)));    // 38;5;n
+    }
+    return 7 + 3 * 3;                                                    // 38;2;r;g;b at its shortest
+}
+
+// The least bytes of one SGR sequence that takes the pen from a to b: the
+// attributes turned on and the colours changed, or, when an attribute goes
+// off, a reset and everything b has beyond the defaults.
+size_t pen_cost(const Pen& a, const Pen& b) {
+    if (a.same_look(b)) return 0;
+    std::vector<size_t> params;
+    const bool off = (a.attrs & ~b.attrs) != 0;
+    const Pen from = off ? Pen{} : a;
+    if (off) params.push_back(0);   // the reset: an empty first parameter
+    for (uint8_t bit = 1; bit <= 8; bit <<= 1)
+        if ((b.attrs & bit) && !(from.attrs & bit)) params.push_back(1);
+    if (b.fg != from.fg) params.push_back(colour_param(b.fg, true));
+    if (b.bg != from.bg) params.push_back(colour_param(b.bg, false));
+    size_t n = 3;   // ESC [ ... m
+    for (size_t p : params) n += p;
+    return n + (params.empty() ? 0 : params.size() - 1);
+}
+
+// The least bytes that take the cursor from (r0, c0) to (r, c), 0-based; a
+// c0 of COLS is the cursor waiting to wrap after the last column. Moves:
+// ESC[row;colH (ESC[H home, ESC[rowH for column 1), ESC[colG, ESC[rowd,
+// CR, BS, LF, ESC[nC, ESC[nD, ESC[nA, ESC[nB; and on its own row to the
+// right, writing the cells between again when they have the pen's look.
+size_t move_cost(const Snapshot& b, int r0, int c0, int r, int c, const Pen& pen) {
+    if (r0 == r && c0 == c) return 0;
+    auto csi = [](int n) { return 3 + static_cast<size_t>(n == 1 ? 0 : digits(n)); };
+    size_t best = r == 0 && c == 0 ? 3 : c == 0 ? 3 + static_cast<size_t>(digits(r + 1))
+                                                : 4 + static_cast<size_t>(digits(r + 1) + digits(c + 1));
+    best = std::min(best, (r0 == r ? 0 : r > r0 ? csi(r - r0) : csi(r0 - r)) +
+                              (c == std::min(c0, COLS - 1) ? 0 : csi(c + 1)));   // a row move, then ESC[colG
+    if (r0 == r) {
+        if (c > c0) {
+            best = std::min(best, csi(c - c0));
+            size_t again = 0;
+            bool same = true;
+            for (int g = c0; g < c && same && again < best; ++g) {
+                const CellKey& k = b[static_cast<size_t>(r * COLS + g)];
+                same = k.same_look(pen);
+                again += utf8_len(k.ch);
             }
-            size_t move = cup_len(r + 1, c + 1);
-            if (prev_end >= 0) {
-                size_t bridge = 0;
-                for (int g = prev_end; g < c; ++g) bridge += utf8_len(at(b, r, g).ch);
-                move = std::min(move, bridge);
-            }
-            total += move;
-            while (c < COLS && !(at(a, r, c) == at(b, r, c))) {
-                total += utf8_len(at(b, r, c).ch);
-                ++c;
-            }
-            prev_end = c;
-            end_row = r;
-            end_col = c;
+            if (same) best = std::min(best, again);
+        } else {
+            best = std::min(best, static_cast<size_t>(c0 - c));                      // BS
+            best = std::min(best, csi(c0 - c));                                       // ESC[nD
+            best = std::min(best, 1 + (c == 0 ? 0 : csi(c)));                         // CR, ESC[nC
         }
+    } else if (r == r0 + 1) {
+        best = std::min(best, 1 + (c == c0 ? 0 : c == 0 ? 1 : 1 + csi(c)));        // LF (CR), ESC[nC
     }
-    if (!to.visible) return total;
-    // The shown cursor goes back to its place.
-    const int tr = to.row - 1, tc = to.col - 1;
-    if (end_row < 0) return from == to ? total : total + cup_len(to.row, to.col);
-    if (end_row == tr && end_col == tc) return total;
-    size_t back = cup_len(to.row, to.col);
-    if (end_row == tr && end_col < tc) {
-        size_t rewrite = 0;
-        for (int g = end_col; g < tc; ++g) rewrite += utf8_len(at(b, tr, g).ch);
-        back = std::min(back, rewrite);
-    }
-    return total + back;
+    return best;
+}
+
+// Least bytes that turn screen a (cursor from, pen) into screen b (cursor
+// to): the changed cells one after the other in reading order, each reached
+// from where the last left the cursor by the cheapest move, its look set by
+// the cheapest SGR, its glyph in UTF-8; a shown cursor is then put back.
+size_t least_bytes(const Snapshot& a, const Snapshot& b, const Cursor& from, const Cursor& to, Pen pen) {
+    size_t total = 0;
+    int r0 = from.row - 1, c0 = from.col - 1;
+    for (int r = 0; r < ROWS; ++r)
+        for (int c = 0; c < COLS; ++c) {
+            const size_t i = static_cast<size_t>(r * COLS + c);
+            if (a[i] == b[i]) continue;
+            total += move_cost(b, r0, c0, r, c, pen);
+            total += pen_cost(pen, b[i]);
+            pen = b[i];
+            total += utf8_len(b[i].ch);
+            r0 = r;
+            c0 = c + 1;
+        }
+    if (to.visible) total += move_cost(b, r0, c0, to.row - 1, to.col - 1, pen);
+    return total;
 }
 
 size_t changed_cells(const Snapshot& a, const Snapshot& b) {
@@ -200,38 +243,59 @@ size_t changed_cells(const Snapshot& a, const Snapshot& b) {
     return n;
 }
 
-// The least-bytes model on screens whose answer is known; the figures that
-// rest on it are not printed when it is off.
+// The least-bytes model on screens whose least is known: each case's
+// answer is counted by hand from the sequences a terminal takes. The
+// figures that rest on the model are not measured when it is off.
 bool model_holds() {
+    const uint32_t WHITE = 0x3000000u | 15, BLUE = 0x3000000u | 4, YELLOW = 0x3000000u | 11;
+    const Pen blue{' ', WHITE, BLUE, 0};
     struct Case {
         const char* what;
-        std::vector<std::pair<int, int>> changed;   // 1-based cells, a blank turned into 'x'
-        uint32_t glyph;
+        std::vector<std::tuple<int, int, uint32_t, uint32_t>> changed;   // 1-based cell, glyph, foreground
         Cursor from, to;
         size_t want;
     };
-    const Cursor hidden{1, 1, false};
     const Case cases[] = {
-        {"one cell", {{25, 76}}, 'x', hidden, hidden, 8 + 1},
-        {"two far cells of a row", {{25, 21}, {25, 76}}, 'x', hidden, hidden, 2 * (8 + 1)},
-        {"a gap of two cells is rewritten", {{3, 10}, {3, 13}}, 'x', hidden, hidden, 7 + 1 + 2 + 1},
-        {"a three-byte glyph", {{1, 1}}, 0x2591, hidden, hidden, 6 + 3},
-        {"runs on two rows", {{2, 5}, {2, 6}, {9, 40}}, 'x', hidden, hidden, 6 + 2 + 7 + 1},
-        {"the shown cursor goes back", {{25, 21}}, 'x', {25, 59, true}, {25, 59, true}, 8 + 1 + 8},
-        {"the cursor is reached by rewriting", {{25, 76}}, 'x', {25, 80, true}, {25, 80, true}, 8 + 1 + 3},
-        {"the cursor ends where the run ends", {{25, 76}}, 'x', {25, 77, true}, {25, 77, true}, 8 + 1},
-        {"only the shown cursor moves", {}, 'x', {1, 1, true}, {25, 59, true}, 8},
-        {"nothing changes", {}, 'x', {4, 4, true}, {4, 4, true}, 0},
+        {"one far cell, cursor hidden: ESC[25;76H x", {{25, 76, 'x', WHITE}}, {1, 1, false}, {1, 1, false}, 8 + 1},
+        {"the cell under the cursor: the glyph alone", {{25, 76, 'x', WHITE}}, {25, 76, false}, {25, 76, false}, 1},
+        {"two cells left of the cursor: BS BS x", {{25, 74, 'x', WHITE}}, {25, 76, false}, {25, 76, false}, 2 + 1},
+        {"column 1 of the cursor's row: CR x", {{7, 1, 'x', WHITE}}, {7, 50, false}, {7, 50, false}, 1 + 1},
+        {"far left on the row: ESC[3G x", {{7, 3, 'x', WHITE}}, {7, 70, false}, {7, 70, false}, 4 + 1},
+        {"a gap of one cell of the same look is written again", {{3, 10, 'x', WHITE}, {3, 12, 'x', WHITE}},
+         {3, 10, false}, {3, 10, false}, 1 + 1 + 1},
+        {"a gap of nine cells: ESC[9C", {{3, 10, 'x', WHITE}, {3, 20, 'x', WHITE}}, {3, 10, false}, {3, 10, false},
+         1 + 4 + 1},
+        {"the row below in the same column: LF x", {{9, 5, 'x', WHITE}}, {8, 5, false}, {8, 5, false}, 1 + 1},
+        {"a three-byte glyph", {{1, 1, 0x2591, WHITE}}, {1, 1, false}, {1, 1, false}, 3},
+        {"a new foreground: ESC[93m x", {{5, 5, 'x', YELLOW}}, {5, 5, false}, {5, 5, false}, 5 + 1},
+        {"to the left by ESC[21G, back by ESC[37C", {{25, 21, 'x', WHITE}}, {25, 59, true}, {25, 59, true},
+         5 + 1 + 5},
+        {"back by ESC[4D, on by writing three blanks again", {{25, 76, 'x', WHITE}}, {25, 80, true},
+         {25, 80, true}, 4 + 1 + 3},
+        {"only the shown cursor moves", {}, {1, 1, true}, {25, 59, true}, 8},
+        {"nothing changes", {}, {4, 4, true}, {4, 4, true}, 0},
+        {"the hidden cursor is never put back", {{2, 2, 'x', WHITE}}, {2, 2, false}, {20, 20, false}, 1},
     };
     bool ok = true;
     for (const Case& c : cases) {
-        Snapshot a(static_cast<size_t>(ROWS * COLS)), b = a;
-        for (auto [r, col] : c.changed) b[static_cast<size_t>((r - 1) * COLS + col - 1)].ch = c.glyph;
-        const size_t got = least_bytes(a, b, c.from, c.to);
+        Snapshot a(static_cast<size_t>(ROWS * COLS), blue), b = a;
+        for (auto [r, col, glyph, fg] : c.changed) {
+            CellKey& k = b[static_cast<size_t>((r - 1) * COLS + col - 1)];
+            k.ch = glyph;
+            k.fg = fg;
+        }
+        const size_t got = least_bytes(a, b, c.from, c.to, blue);
         if (got != c.want) {
             std::fprintf(stderr, "least-bytes model, %s: %zu bytes, not %zu\n", c.what, got, c.want);
             ok = false;
         }
+    }
+    // A blink that goes off: ESC[;97;44m (reset, then both colours).
+    Pen blinking = blue;
+    blinking.attrs = 4;
+    if (pen_cost(blinking, blue) != 3 + 0 + 2 + 2 + 2) {
+        std::fprintf(stderr, "least-bytes model: a reset costs %zu bytes\n", pen_cost(blinking, blue));
+        ok = false;
     }
     return ok;
 }
@@ -326,7 +390,7 @@ public:
         for (;;) {
             read_available();
             const double t = now_s();
-            if (dirty_ && t - last_output_ >= 0.015) end_burst();
+            if (dirty_ && t - last_output_ >= 0.015 && emulate_) end_burst();
             if (t >= end) break;
             int wait = static_cast<int>((end - t) * 1000) + 1;
             if (dirty_) wait = std::min(wait, 5);
@@ -365,9 +429,10 @@ public:
                 vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
                 CellKey& k = s[static_cast<size_t>(r * COLS + c)];
                 k.ch = cell.chars[0] ? cell.chars[0] : ' ';
-                k.look = colour_key(cell.fg) * 31u + colour_key(cell.bg);
-                k.look = k.look * 16u + (cell.attrs.bold ? 1u : 0u) + (cell.attrs.underline ? 2u : 0u) +
-                         (cell.attrs.blink ? 4u : 0u) + (cell.attrs.reverse ? 8u : 0u);
+                k.fg = colour_key(cell.fg);
+                k.bg = colour_key(cell.bg);
+                k.attrs = static_cast<uint8_t>((cell.attrs.bold ? 1 : 0) | (cell.attrs.underline ? 2 : 0) |
+                                               (cell.attrs.blink ? 4 : 0) | (cell.attrs.reverse ? 8 : 0));
             }
         return s;
     }
@@ -391,6 +456,48 @@ public:
     }
 
     bool row_has(int r, const std::string& text) { return row(r).find(text) != std::string::npos; }
+    bool screen_has(const std::string& text) {
+        for (int r = 1; r <= ROWS; ++r)
+            if (row_has(r, text)) return true;
+        return false;
+    }
+
+    // The look the terminal writes the next glyph with.
+    Pen pen() {
+        VTermState* st = vterm_obtain_state(vt_);
+        VTermValue v;
+        Pen p;
+        vterm_state_get_penattr(st, VTERM_ATTR_FOREGROUND, &v);
+        p.fg = colour_key(v.color);
+        vterm_state_get_penattr(st, VTERM_ATTR_BACKGROUND, &v);
+        p.bg = colour_key(v.color);
+        uint8_t attrs = 0;
+        vterm_state_get_penattr(st, VTERM_ATTR_BOLD, &v);
+        attrs |= v.boolean ? 1 : 0;
+        vterm_state_get_penattr(st, VTERM_ATTR_UNDERLINE, &v);
+        attrs |= v.number ? 2 : 0;
+        vterm_state_get_penattr(st, VTERM_ATTR_BLINK, &v);
+        attrs |= v.boolean ? 4 : 0;
+        vterm_state_get_penattr(st, VTERM_ATTR_REVERSE, &v);
+        attrs |= v.boolean ? 8 : 0;
+        p.attrs = attrs;
+        return p;
+    }
+    int master() const { return master_; }
+    // Keeps a copy of the output from now on (or stops and forgets it).
+    void capture(bool on) {
+        capturing_ = on;
+        captured_.clear();
+    }
+    const std::string& captured() const { return captured_; }
+    // Without the emulator the output is only counted, and its last bytes
+    // kept: for listings of many megabytes, whose cost is not the
+    // program's but the emulator's.
+    void emulate(bool on) {
+        emulate_ = on;
+        tail_.clear();
+    }
+    bool tail_has(const std::string& text) const { return tail_.find(text) != std::string::npos; }
 
     std::string dump() {
         std::string out;
@@ -411,6 +518,7 @@ public:
         vterm_screen_reset(screen_, 1);
         prev_ = snapshot();
         prev_cursor_ = cursor();
+        prev_pen_ = pen();
         dirty_ = false;
     }
 
@@ -437,9 +545,15 @@ private:
         for (;;) {
             ssize_t n = ::read(master_, buf, sizeof buf);
             if (n <= 0) break;
-            vterm_input_write(vt_, buf, static_cast<size_t>(n));
+            if (emulate_) {
+                vterm_input_write(vt_, buf, static_cast<size_t>(n));
+            } else {
+                tail_.append(buf, static_cast<size_t>(n));
+                if (tail_.size() > 256) tail_.erase(0, tail_.size() - 256);
+            }
             if (g_trace) trace(std::string_view(buf, static_cast<size_t>(n)));
             bytes_ += static_cast<size_t>(n);
+            if (capturing_) captured_.append(buf, static_cast<size_t>(n));
             last_output_ = now_s();
             dirty_ = true;
         }
@@ -448,7 +562,8 @@ private:
     void end_burst() {
         Snapshot now = snapshot();
         const Cursor cur = cursor();
-        least_ += least_bytes(prev_, now, prev_cursor_, cur);
+        least_ += least_bytes(prev_, now, prev_cursor_, cur, prev_pen_);
+        prev_pen_ = pen();
         cells_ += changed_cells(prev_, now);
         prev_cursor_ = cur;
         ++bursts_;
@@ -467,6 +582,11 @@ private:
     bool dirty_ = false;
     Snapshot prev_;
     Cursor prev_cursor_;
+    Pen prev_pen_;
+    bool capturing_ = false;
+    bool emulate_ = true;
+    std::string tail_;
+    std::string captured_;
 
 public:   // for the emulator's callbacks
     bool cursor_visible_ = true;
@@ -604,99 +724,92 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-struct Row {
-    std::string figure, value, bound;
-    int verdict;   // 1 pass, 0 fail, -1 no bound (information)
-};
-
-std::vector<Row> g_rows;
-
 std::string fmt(const char* f, double v) {
     char b[64];
     std::snprintf(b, sizeof b, f, v);
     return b;
 }
+std::string ms(double s) { return fmt("%.2f ms", s * 1000); }
 
-void add(const std::string& figure, const std::string& value, const std::string& bound, bool pass) {
-    g_rows.push_back({figure, value, bound, pass ? 1 : 0});
+// One row of the table: the program's figure beside minicom's and the
+// floor's, and the bound that ties them.
+struct Row {
+    std::string figure, value, minicom, floor, bound;
+    int verdict;   // 1 pass, 0 fail, -1 no bound (information)
+};
+std::vector<Row> g_rows;
+
+void add(const std::string& figure, const std::string& value, const std::string& minicom, const std::string& floor,
+         const std::string& bound, bool pass) {
+    g_rows.push_back({figure, value, minicom, floor, bound, pass ? 1 : 0});
 }
-void info(const std::string& figure, const std::string& value) { g_rows.push_back({figure, value, "-", -1}); }
+void info(const std::string& figure, const std::string& value, const std::string& minicom = "-",
+          const std::string& floor = "-") {
+    g_rows.push_back({figure, value, minicom, floor, "-", -1});
+}
 
 constexpr const char* TOTAL = " Total entries: 300 ";
 constexpr const char* PROMPT = " Lift phone & press ENTER upon answer.";
+constexpr const char* PRESS_KEY = "Press any key to continue";
 
 // The main screen is complete: the count on the list's bottom border, the
 // first name on the first item row and its note on the info line.
-void wait_main_screen(Term& t, const Setup& s, double* at = nullptr) {
-    double when = t.wait_until(
+double wait_main_screen(Term& t, const Setup& s) {
+    return t.wait_until(
         [&] { return t.row_has(22, TOTAL) && t.row_has(12, s.names[0]) && t.row_has(25, "Note of entry 001"); },
         "the main screen with 300 entries");
-    if (at) *at = when;
 }
+
+long voluntary_switches(pid_t pid) { return status_kb(pid, "voluntary_ctxt_switches"); }
 
 struct Idle {
     double cpu_fraction = 0;
-    double cpu_fraction_fine = -1;   // from schedstat, when there
-    double wakeups_per_s = 0;        // context switches, mostly the ends of its waits
-    double bytes_per_s = 0, least_per_s = 0, cells_per_s = 0, bursts_per_s = 0;
+    double wakeups_per_s = 0;   // voluntary context switches: the ends of its sleeps
+    double bytes_per_s = 0, least_per_s = 0;
 };
 
-// Lets the program sit for seconds, taking in its output; CPU from /proc.
+// Lets the program sit for seconds, taking in its output; CPU and sleeps
+// from /proc.
 Idle sit(Term& t, int seconds) {
     t.pump(0);
-    const size_t b0 = t.bytes(), l0 = t.least(), n0 = t.cells(), u0 = t.bursts();
+    const size_t b0 = t.bytes(), l0 = t.least();
     const ProcStat c0 = cpu_ticks(t.pid());
-    const double n0s = cpu_ns(t.pid());
-    const long x0 = status_kb(t.pid(), "voluntary_ctxt_switches") + status_kb(t.pid(), "nonvoluntary_ctxt_switches");
+    const long x0 = voluntary_switches(t.pid());
     const double w0 = now_s();
     t.pump(seconds * 1000);
     const ProcStat c1 = cpu_ticks(t.pid());
-    const double n1s = cpu_ns(t.pid());
-    const long x1 = status_kb(t.pid(), "voluntary_ctxt_switches") + status_kb(t.pid(), "nonvoluntary_ctxt_switches");
+    const long x1 = voluntary_switches(t.pid());
     const double wall = now_s() - w0;
     if (!c0.ok || !c1.ok) throw Stuck("cannot read /proc/" + std::to_string(t.pid()) + "/stat");
     Idle r;
     r.cpu_fraction = double(c1.ticks - c0.ticks) / double(sysconf(_SC_CLK_TCK)) / wall;
     r.wakeups_per_s = double(x1 - x0) / wall;
-    if (n0s >= 0 && n1s >= 0) r.cpu_fraction_fine = (n1s - n0s) / 1e9 / wall;
     r.bytes_per_s = double(t.bytes() - b0) / wall;
     r.least_per_s = double(t.least() - l0) / wall;
-    r.cells_per_s = double(t.cells() - n0) / wall;
-    r.bursts_per_s = double(t.bursts() - u0) / wall;
     return r;
 }
 
 struct Update {
     double seconds = 0;
-    size_t bytes = 0;
+    size_t bytes = 0, least = 0;
+    std::string out;   // the bytes themselves, for the floor
 };
 
 // One key and the screen's answer: from the key to the last byte of the
-// burst that answers it.
-Update press(Term& t, const std::string& key, const std::string& what) {
+// burst that answers it. A key that changes nothing is given 150 ms.
+Update press(Term& t, const std::string& key, const std::string& what, bool changes = true) {
     t.settle(80);
     const Snapshot before = t.snapshot();
-    const size_t b0 = t.bytes();
+    const size_t b0 = t.bytes(), l0 = t.least();
+    t.capture(true);
     t.type(key);
     const double k = t.key_time();
-    t.wait_until([&] { return t.snapshot() != before; }, "an answer to " + what, 3000);
+    if (changes) t.wait_until([&] { return t.snapshot() != before; }, "an answer to " + what, 3000);
+    else t.pump(150);
     t.settle(80);
-    return {t.last_output() - k, t.bytes() - b0};
-}
-
-// A forced full redraw (SIGWINCH): the emulator forgets the screen, and the
-// time runs until the screen is back as it was.
-Update full_redraw(Term& t) {
-    t.settle(80);
-    const Snapshot want = t.snapshot();
-    t.forget_screen();
-    const size_t b0 = t.bytes();
-    const double k = now_s();
-    kill(t.pid(), SIGWINCH);
-    double done = t.wait_until([&] { return t.snapshot() == want; }, "the screen again after a full redraw", 3000);
-    const size_t bytes = t.bytes() - b0;
-    t.settle(80);
-    return {done - k, bytes};
+    Update u{t.bytes() > b0 ? t.last_output() - k : 0, t.bytes() - b0, t.least() - l0, t.captured()};
+    t.capture(false);
+    return u;
 }
 
 void quit(Term& t) {
@@ -705,49 +818,225 @@ void quit(Term& t) {
     t.wait_exit(5000);
 }
 
-std::string ms(double s) { return fmt("%.2f ms", s * 1000); }
+// ---- floors
 
-int run(const std::string& telvix, const std::string& modemsim, const std::string& image, int runs, int seconds) {
+// The same bytes sent by cat to the same kind of pseudo-terminal and the
+// same emulator: the time from handing them over to the last byte seen.
+class CatFloor {
+public:
+    CatFloor() : t_({"/bin/sh", "-c", "stty raw -echo && echo ready && exec cat"}, {}, "/") {
+        t_.wait_until([&] { return t_.row_has(1, "ready"); }, "cat's start");
+        t_.settle(50);
+    }
+    double send(const std::string& bytes) {
+        if (bytes.empty()) return 0;
+        t_.settle(20);
+        const size_t b0 = t_.bytes();
+        t_.type(bytes);
+        const double k = t_.key_time();
+        const double end = now_s() + 3;
+        while (t_.bytes() - b0 < bytes.size() && now_s() < end) t_.pump(1);
+        return t_.last_output() - k;
+    }
+
+private:
+    Term t_;
+};
+
+// A file listed by cat on a fresh pseudo-terminal: from the start to its
+// last byte.
+double cat_file(const std::string& path, bool emulate = true) {
+    Term t({"/bin/cat", path}, {}, "/");
+    t.emulate(emulate);
+    const double start = t.started();
+    t.wait_exit(120000);
+    t.pump(100);   // what was still on its way when it ended
+    return t.last_output() - start;
+}
+
+// This program itself, sleeping in poll: for ever, or until each next
+// second of the clock (the floor of a wait that shows a clock).
+int sleeper(bool tick) {
+    for (;;) {
+        int timeout = -1;
+        if (tick) {
+            struct timespec ts;
+            clock_gettime(CLOCK_REALTIME, &ts);
+            timeout = 1000 - static_cast<int>(ts.tv_nsec / 1000000);
+        }
+        pollfd p{0, 0, 0};   // no events: only the timeout or a signal ends it
+        poll(&p, 1, timeout);
+    }
+}
+
+double sleeper_wakeups(const std::string& self, bool tick, int seconds) {
+    Term t({self, tick ? "--tick" : "--sleep"}, {}, "/");
+    t.pump(300);
+    return sit(t, seconds).wakeups_per_s;
+}
+
+// ---- minicom, idle in its dialing directory
+
+struct Peer {
+    bool ran = false;
+    double wakeups_per_s = 0, start = 0;
+    long hwm = -1;
+    std::vector<double> down_t, down_b;
+};
+
+Peer run_minicom(const std::string& modem_pty, const std::string& dir, int runs, int seconds) {
+    Peer p;
+    if (access("/usr/bin/minicom", X_OK) != 0) return p;
+    const std::string home = dir + "/minicom-home";
+    mkdir(home.c_str(), 0700);
+    Term t({"/usr/bin/minicom", "-o", "-D", modem_pty}, {{"HOME", home}}, dir);
+    p.start = t.wait_until([&] { return t.screen_has("CTRL-A Z for help"); }, "minicom's screen") - t.started();
+    t.settle(200);
+    t.type("\x01" "d");
+    t.wait_until([&] { return t.screen_has("Escape to exit"); }, "minicom's dialing directory");
+    t.settle(300);
+    p.wakeups_per_s = sit(t, seconds).wakeups_per_s;
+    for (int k = 0; k < runs; ++k) {
+        Update u = press(t, "\x1b[B", "Down in minicom's directory", false);
+        p.down_t.push_back(u.seconds);
+        p.down_b.push_back(double(u.bytes));
+    }
+    p.hwm = status_kb(t.pid(), "VmHWM");
+    p.ran = true;
+    return p;
+}
+
+// ---- big files
+
+void write_big_log(const std::string& path, size_t bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    std::string head = " Name" + std::string(41, ' ') + "Date           Time       Length\r\n";
+    head += " " + std::string(78, '\xCD') + "\r\n";
+    f << head;
+    size_t n = head.size();
+    for (int i = 0; n < bytes; ++i) {
+        char rec[128];
+        std::snprintf(rec, sizeof rec, " %-36s     Mar  5, 1993    9:O5:4O am   OO:O1:%02d\r\n",
+                      ("Caller number " + std::to_string(i)).c_str(), i % 60);
+        f << rec;
+        n += std::strlen(rec);
+    }
+    if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+// The list file of 300 entries followed by lines up to `lines` in all.
+void write_long_list(const std::string& path, const std::string& dat, size_t lines) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << dat;
+    for (size_t i = 900; i < lines; ++i) f << "Zz extra line " << i << "\r\n";
+    if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+struct Call {
+    double end_seconds = 0;   // ESC in the call timer to the main screen again
+    long hwm = -1;
+};
+
+// One answered call, ended after a moment of the timer.
+Call one_call(const Setup& s, const std::string& modemsim) {
+    Modem m(modemsim, {"--script", "CONNECT", "--delay-ms", "100"});
+    Term t({s.telvix}, s.env(m.pty()), s.dir);
+    wait_main_screen(t, s);
+    t.settle(100);
+    t.type("\r");
+    t.wait_until([&] { return t.row_has(25, "Call timer:"); }, "the call timer", 20000);
+    t.settle(300);
+    t.type("\x1b");
+    const double k = t.key_time();
+    const double back = t.wait_until([&] { return t.row_has(22, TOTAL) && !t.row_has(25, "Call timer:"); },
+                                     "the main screen after the call");
+    Call c{back - k, status_kb(t.pid(), "VmHWM")};
+    quit(t);
+    return c;
+}
+
+// TYPE over the log: from ENTER on the menu item to the prompt after the listing.
+struct Viewed {
+    double seconds = 0;
+    long hwm = -1;
+};
+
+Viewed view_log(const Setup& s, const std::string& modemsim) {
+    Modem m(modemsim, {"--script", "SILENT"});
+    Term t({s.telvix}, s.env(m.pty()), s.dir);
+    wait_main_screen(t, s);
+    t.settle(100);
+    t.type("\x1b[11~");   // F1: the options menu
+    t.wait_until([&] { return t.screen_has("View The Telvix's log"); }, "the options menu");
+    for (int i = 0; i < 5; ++i) {
+        t.settle(30);
+        t.type("\x1b[B");
+    }
+    t.settle(100);
+    t.emulate(false);
+    t.type("\r");
+    const double k = t.key_time();
+    const double shown = t.wait_until([&] { return t.tail_has(PRESS_KEY); }, "the listing's prompt", 120000);
+    Viewed v{shown - k, status_kb(t.pid(), "VmHWM")};
+    t.emulate(true);
+    t.type(" ");
+    wait_main_screen(t, s);
+    quit(t);
+    return v;
+}
+
+int run(const std::string& self, const std::string& telvix, const std::string& modemsim, const std::string& image,
+        int runs, int seconds) {
     Setup s = make_setup(telvix, modemsim, image, 300);
     struct Cleanup {
         Setup& s;
         ~Cleanup() { remove_setup(s); }
     } cleanup{s};
+    const std::string dat = [&] {
+        std::ifstream f(s.dir + "/telvix.dat", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    }();
 
-    // ---------------------------------------------------- start-up, redraw, keys
-    std::vector<double> starts, redraw_t, redraw_b;
-    std::vector<double> start_bytes;
-    std::vector<double> down_t, down_b, pgdn_t, pgdn_b, letter_t, letter_b;
+    // ---------------------------------------------------- start-up and keys on the main list
+    std::vector<double> starts, start_floor;
+    struct Key {
+        std::vector<double> t, floor, bytes, least;
+        void add(const Update& u, CatFloor& cat) {
+            t.push_back(u.seconds);
+            floor.push_back(cat.send(u.out));
+            bytes.push_back(double(u.bytes));
+            least.push_back(double(u.least));
+        }
+    } down, scroll, pgdn, end, pgdn_end, letter;
     long hwm = -1;
     Idle list_idle;
     static const char LETTERS[] = "MCTFWBRHXKPDV";
+    CatFloor cat;
     for (int i = 0; i < runs; ++i) {
         Modem m(modemsim, {"--script", "SILENT"});
         Term t({telvix}, s.env(m.pty()), s.dir);
-        double at = 0;
-        wait_main_screen(t, s, &at);
+        t.capture(true);
+        const double at = wait_main_screen(t, s);
         starts.push_back(at - t.started());
-        t.settle(150);
-        start_bytes.push_back(double(t.bytes()));
-        Update r = full_redraw(t);
-        redraw_t.push_back(r.seconds);
-        redraw_b.push_back(double(r.bytes));
+        const std::string start_bytes = t.captured();
+        t.capture(false);
+        write_file(s.dir + "/startup.bin", start_bytes);
+        start_floor.push_back(cat_file(s.dir + "/startup.bin"));
         if (i == 0) {
+            for (int k = 0; k < runs; ++k) down.add(press(t, "\x1b[B", "Down"), cat);
+            press(t, "\x1b[H", "Home");
+            for (int k = 0; k < 9; ++k) press(t, "\x1b[B", "Down to the window's last row");
+            for (int k = 0; k < runs; ++k) scroll.add(press(t, "\x1b[B", "Down that scrolls"), cat);
+            press(t, "\x1b[H", "Home");
+            for (int k = 0; k < runs; ++k) pgdn.add(press(t, "\x1b[6~", "PgDn"), cat);
             for (int k = 0; k < runs; ++k) {
-                Update u = press(t, "\x1b[B", "Down");
-                down_t.push_back(u.seconds);
-                down_b.push_back(double(u.bytes));
+                press(t, "\x1b[H", "Home");
+                end.add(press(t, "\x1b[F", "End"), cat);
             }
-            for (int k = 0; k < runs; ++k) {
-                Update u = press(t, "\x1b[6~", "PgDn");
-                pgdn_t.push_back(u.seconds);
-                pgdn_b.push_back(double(u.bytes));
-            }
+            for (int k = 0; k < runs; ++k) pgdn_end.add(press(t, "\x1b[6~", "PgDn at the end", false), cat);
             for (int k = 0; k < runs; ++k) {
                 const char l = LETTERS[k % (sizeof LETTERS - 1)];
-                Update u = press(t, std::string(1, l), std::string("the letter ") + l);
-                letter_t.push_back(u.seconds);
-                letter_b.push_back(double(u.bytes));
+                letter.add(press(t, std::string(1, l), std::string("the letter ") + l), cat);
             }
             list_idle = sit(t, seconds);
             hwm = status_kb(t.pid(), "VmHWM");
@@ -765,7 +1054,6 @@ int run(const std::string& telvix, const std::string& modemsim, const std::strin
         t.type("\r");
         t.wait_until([&] { return t.row_has(25, PROMPT); }, "the dial-result wait", 20000);
         t.pump(1500);
-        if (!t.row_has(25, PROMPT)) throw Stuck("the dial-result wait ended by itself\n" + t.dump());
         dial_wait = sit(t, seconds);
         if (!t.row_has(25, PROMPT)) throw Stuck("the dial-result wait ended by itself\n" + t.dump());
         t.type("\x1b");
@@ -783,8 +1071,6 @@ int run(const std::string& telvix, const std::string& modemsim, const std::strin
     }
 
     // ---------------------------------------------------- redialing a busy line for ever
-    // Preparation pauses, dial waits and busy messages, while the modem's
-    // echoes and OKs lie unread on the line.
     Idle redialing;
     {
         Modem m(modemsim, {"--script", "BUSY", "--delay-ms", "300"});
@@ -798,72 +1084,137 @@ int run(const std::string& telvix, const std::string& modemsim, const std::strin
         quit(t);
     }
 
-    // ---------------------------------------------------- the table
-    const double full_t = median(redraw_t), full_b = median(redraw_b);
-    const double start = median(starts);
-    auto cpu_row = [&](const std::string& where, const Idle& w) {
-        std::string v = fmt("%.2f %%", w.cpu_fraction * 100);
-        if (w.cpu_fraction_fine >= 0) v += fmt(" (schedstat %.3f %%)", w.cpu_fraction_fine * 100);
-        add("CPU / wall, " + where, v, "<= 1 %", w.cpu_fraction <= 0.01);
-        info("Wake-ups/s, " + where, fmt("%.1f", w.wakeups_per_s));
-    };
-    cpu_row("call timer", timer);
-    cpu_row("dial-result wait, silent modem", dial_wait);
-    cpu_row("main list idle", list_idle);
-    cpu_row("redialing a busy line", redialing);
-    auto bytes_rows = [&](const std::string& where, const Idle& w) {
-        info("Bytes/s written, " + where, fmt("%.1f", w.bytes_per_s));
-        info("Output bursts/s, " + where, fmt("%.1f", w.bursts_per_s));
-        info("Cells changed/s, " + where, fmt("%.1f", w.cells_per_s));
-        info("Least bytes/s for the changed cells, " + where, fmt("%.1f", w.least_per_s));
-        if (w.bursts_per_s > 0)
-            info("Bytes per burst beyond the least, " + where,
-                 fmt("%.1f", (w.bytes_per_s - w.least_per_s) / w.bursts_per_s));
-        const double ratio = w.least_per_s > 0 ? w.bytes_per_s / w.least_per_s : 0;
-        add("Written / least, " + where, w.least_per_s > 0 ? fmt("%.2f x", ratio) : "no change seen", "<= 3 x",
-            w.least_per_s > 0 && ratio <= 3.0);
-    };
-    bytes_rows("call timer", timer);
-    bytes_rows("dial-result wait", dial_wait);
-    info("Full redraw of the main screen: time (median)", ms(full_t));
-    info("Full redraw of the main screen: bytes (median)", fmt("%.0f", full_b));
-    add("Start-up to the complete main screen, 300 entries", ms(start), "<= 500 ms", start <= 0.5);
-    info("Start-up / full redraw, by time", fmt("%.1f x", start / full_t));
-    add("Start-up output bytes / full redraw bytes", fmt("%.2f x", median(start_bytes) / full_b), "<= 2 x",
-        median(start_bytes) / full_b <= 2.0);
-    auto key_rows = [&](const std::string& key, const std::vector<double>& tv, const std::vector<double>& bv,
-                        double bound) {
-        const double kt = median(tv), kb = median(bv);
-        add("Key " + key + " to its screen update", ms(kt), "<= 50 ms", kt <= 0.05);
-        add("Key " + key + ": update / full redraw, by time", fmt("%.2f x", kt / full_t), "<= 1 x", kt <= full_t);
-        add("Key " + key + ": update / full redraw, by bytes", fmt("%.3f x", kb / full_b) + fmt(" (%.0f B)", kb),
-            fmt("<= %.2f x", bound), kb / full_b <= bound);
-    };
-    key_rows("Down", down_t, down_b, 0.10);
-    key_rows("PgDn", pgdn_t, pgdn_b, 0.50);
-    key_rows("first letter", letter_t, letter_b, 0.50);
-    add("Peak memory (VmHWM), 300 entries, keys and a call", fmt("%.0f KiB", double(hwm)), "<= 16384 KiB", hwm > 0 && hwm <= 16384);
-
-    size_t w0 = 6, w1 = 5, w2 = 5;
-    for (const Row& r : g_rows) {
-        w0 = std::max(w0, r.figure.size());
-        w1 = std::max(w1, r.value.size());
-        w2 = std::max(w2, r.bound.size());
+    // ---------------------------------------------------- the floors and minicom
+    const double floor_idle = sleeper_wakeups(self, false, seconds);
+    const double floor_tick = sleeper_wakeups(self, true, seconds);
+    Peer mc;
+    {
+        Modem m(modemsim, {"--script", "SILENT"});
+        mc = run_minicom(m.pty(), s.dir, runs, seconds);
     }
-    auto line = [&](const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
-        std::printf("%-*s  %*s  %-*s  %s\n", int(w0), a.c_str(), int(w1), b.c_str(), int(w2), c.c_str(), d.c_str());
+
+    // ---------------------------------------------------- big files: the call end, TYPE, a long list
+    const int call_runs = std::max(1, std::min(runs, 2));
+    std::vector<double> call_small, call_big;
+    long big_hwm = -1;
+    write_big_log(s.dir + "/telvix.log", 0);   // the header alone: every call measured appends
+    for (int i = 0; i < call_runs; ++i) call_small.push_back(one_call(s, modemsim).end_seconds);
+    const Viewed view_small = view_log(s, modemsim);
+    write_big_log(s.dir + "/telvix.log", 100u << 20);
+    for (int i = 0; i < call_runs; ++i) {
+        Call c = one_call(s, modemsim);
+        call_big.push_back(c.end_seconds);
+        big_hwm = std::max(big_hwm, c.hwm);
+    }
+    // TYPE and cat take turns, so that both meet the same load of the machine.
+    std::vector<double> view_big_t, cat_big_t;
+    for (int i = 0; i < std::max(1, std::min(runs, 3)); ++i) {
+        const Viewed v = view_log(s, modemsim);
+        view_big_t.push_back(v.seconds);
+        big_hwm = std::max(big_hwm, v.hwm);
+        cat_big_t.push_back(cat_file(s.dir + "/telvix.log", false));
+    }
+    const double view_big = median(view_big_t), cat_big = median(cat_big_t);
+    unlink((s.dir + "/telvix.log").c_str());
+
+    write_long_list(s.dir + "/telvix.dat", dat, 1000000);
+    std::vector<double> long_starts;
+    for (int i = 0; i < runs; ++i) {
+        Modem m(modemsim, {"--script", "SILENT"});
+        Term t({telvix}, s.env(m.pty()), s.dir);
+        long_starts.push_back(wait_main_screen(t, s) - t.started());
+        big_hwm = std::max(big_hwm, status_kb(t.pid(), "VmHWM"));
+        quit(t);
+    }
+    write_file(s.dir + "/telvix.dat", dat);
+
+    // ---------------------------------------------------- the table
+    const std::string none = "-";
+    auto wake_rows = [&](const std::string& where, const Idle& w, double floor, const std::string& mc_value,
+                         double allowed, bool additive) {
+        const double limit = additive ? floor + allowed : floor * allowed;
+        add("Wake-ups/s, " + where, fmt("%.1f", w.wakeups_per_s), mc_value, fmt("%.1f", floor),
+            additive ? fmt("<= floor + %.1f", allowed) : fmt("<= %.1f x floor", allowed),
+            w.wakeups_per_s <= limit);
+        add("CPU / wall, " + where, fmt("%.2f %%", w.cpu_fraction * 100), none, none, "<= 1 %",
+            w.cpu_fraction <= 0.01);
+    };
+    const std::string mc_wake = mc.ran ? fmt("%.1f", mc.wakeups_per_s) : none;
+    wake_rows("main list idle", list_idle, floor_idle, mc_wake, 1.5, true);
+    wake_rows("dial-result wait, silent modem", dial_wait, floor_tick, none, 2.5, false);
+    wake_rows("call timer", timer, floor_tick, none, 2.5, false);
+    wake_rows("redialing a busy line", redialing, floor_tick, none, 4.0, false);
+
+    auto byte_rows = [&](const std::string& where, const Idle& w) {
+        const double ratio = w.least_per_s > 0 ? w.bytes_per_s / w.least_per_s : 0;
+        add("Bytes/s written, " + where, fmt("%.1f", w.bytes_per_s), none, fmt("%.1f least", w.least_per_s),
+            "<= 1.5 x least", w.least_per_s > 0 && ratio <= 1.5);
+    };
+    byte_rows("call timer", timer);
+    byte_rows("dial-result wait", dial_wait);
+
+    const double start = median(starts), start_cat = median(start_floor);
+    add("Start-up to the complete main screen, 300 entries", ms(start), mc.ran ? ms(mc.start) : none,
+        ms(start_cat) + " cat", "<= 3 x floor", start <= 3 * start_cat);
+    auto key_rows = [&](const std::string& key, const Key& k, double byte_bound) {
+        const double kt = median(k.t), kf = median(k.floor), kb = median(k.bytes), kl = median(k.least);
+        if (kb > 0)
+            add("Key " + key + ": to its screen update", ms(kt), none, ms(kf) + " cat", "<= 50 x floor",
+                kt <= 50 * kf);
+        add("Key " + key + ": bytes", fmt("%.0f B", kb), none, fmt("%.0f B least", kl),
+            fmt("<= %.1f x least", byte_bound), kb <= byte_bound * kl);
+    };
+    key_rows("Down", down, 2.0);
+    key_rows("Down that scrolls the list", scroll, 2.0);
+    key_rows("PgDn", pgdn, 2.0);
+    key_rows("End", end, 2.0);
+    key_rows("PgDn at the end", pgdn_end, 2.0);
+    key_rows("first letter", letter, 2.0);
+    if (mc.ran) {
+        info("minicom: Down in its (empty) dialing directory", ms(median(mc.down_t)),
+             fmt("%.0f B", median(mc.down_b)));
+    }
+    add("Peak memory (VmHWM), 300 entries, keys and a call", fmt("%.0f KiB", double(hwm)),
+        mc.ran ? fmt("%.0f KiB", double(mc.hwm)) : none, none, "<= 16384 KiB", hwm > 0 && hwm <= 16384);
+
+    const double cs = median(call_small), cb = median(call_big);
+    add("Call end to the main screen, 100 MB log", ms(cb), none, ms(cs) + " small log", "<= 2 x small log",
+        cb <= 2 * cs);
+    add("TYPE over a 100 MB log to its prompt", ms(view_big), none, ms(cat_big) + " cat", "<= 1.5 x cat",
+        view_big <= 1.5 * cat_big);
+    info("TYPE over a short log to its prompt", ms(view_small.seconds));
+    const double ls = median(long_starts);
+    add("Start-up with a list file of 1,000,000 lines", ms(ls), none, ms(start) + " 300 entries",
+        "<= 2 x 300 entries", ls <= 2 * start);
+    add("Peak memory (VmHWM), 100 MB log and 1,000,000-line list", fmt("%.0f KiB", double(big_hwm)), none, none,
+        "<= 16384 KiB", big_hwm > 0 && big_hwm <= 16384);
+
+    size_t w[5] = {6, 7, 7, 5, 5};
+    for (const Row& r : g_rows) {
+        w[0] = std::max(w[0], r.figure.size());
+        w[1] = std::max(w[1], r.value.size());
+        w[2] = std::max(w[2], r.minicom.size());
+        w[3] = std::max(w[3], r.floor.size());
+        w[4] = std::max(w[4], r.bound.size());
+    }
+    auto line = [&](const Row& r, const std::string& verdict) {
+        std::printf("%-*s  %*s  %*s  %*s  %-*s  %s\n", int(w[0]), r.figure.c_str(), int(w[1]), r.value.c_str(),
+                    int(w[2]), r.minicom.c_str(), int(w[3]), r.floor.c_str(), int(w[4]), r.bound.c_str(),
+                    verdict.c_str());
     };
     std::printf("\n");
-    line("figure", "value", "bound", "result");
-    line(std::string(w0, '-'), std::string(w1, '-'), std::string(w2, '-'), "------");
+    line({"figure", "telvix", "minicom", "floor", "bound", -1}, "result");
+    line({std::string(w[0], '-'), std::string(w[1], '-'), std::string(w[2], '-'), std::string(w[3], '-'),
+          std::string(w[4], '-'), -1},
+         "------");
     int failed = 0, passed = 0;
     for (const Row& r : g_rows) {
-        line(r.figure, r.value, r.bound, r.verdict < 0 ? "" : r.verdict ? "PASS" : "FAIL");
+        line(r, r.verdict < 0 ? "" : r.verdict ? "PASS" : "FAIL");
         failed += r.verdict == 0;
         passed += r.verdict == 1;
     }
-    std::printf("\nmedians of %d runs; idle figures over %d s; %ld clock ticks per second\n", runs, seconds,
-                sysconf(_SC_CLK_TCK));
+    std::printf("\nmedians of %d runs; idle figures over %d s; %s\n", runs, seconds,
+                mc.ran ? "minicom idle in its dialing directory" : "minicom not installed: its column is empty");
     std::printf("bench: %d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;
 }
@@ -871,8 +1222,10 @@ int run(const std::string& telvix, const std::string& modemsim, const std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--sleep") return sleeper(false);
+    if (argc == 2 && std::string(argv[1]) == "--tick") return sleeper(true);
     std::string bin = ".", image;
-    int runs = 7, seconds = 10;
+    int runs = 5, seconds = 10;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -902,14 +1255,16 @@ int main(int argc, char** argv) {
         bin = abs;
         std::free(abs);
     }
+    std::string self = argv[0];
+    if (char* abs = realpath(argv[0], nullptr)) {
+        self = abs;
+        std::free(abs);
+    }
     if (image.empty()) image = bin + "/../data/TELVIX21.BSV";
     signal(SIGPIPE, SIG_IGN);
     if (!model_holds()) return 2;
     try {
-        return run(bin + "/telvix", bin + "/telvix-modemsim", image, runs, seconds);
-    } catch (const Stuck& e) {
-        std::fprintf(stderr, "telvix-bench: %s\n", e.what());
-        return 2;
+        return run(self, bin + "/telvix", bin + "/telvix-modemsim", image, runs, seconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "telvix-bench: %s\n", e.what());
         return 2;

@@ -15,7 +15,7 @@ mkdir -p "$build"
 build_program() {
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTELVIX_TESTS=OFF \
         -DCMAKE_CXX_FLAGS_RELEASE="$1" >>"$log" 2>&1 &&
-        cmake --build "$build" --target telvix telvix-modemsim -j"$(nproc)" >>"$log" 2>&1
+        cmake --build "$build" --target telvix telvix-modemsim -j"${BENCH_JOBS:-$(nproc)}" >>"$log" 2>&1
 }
 
 echo "building the program (Release) in $build ..."
@@ -27,6 +27,15 @@ if ! build_program "-O3 -DNDEBUG"; then
         tail -n 30 "$log" >&2
         echo "bench: the build failed" >&2
         exit 2
+    fi
+fi
+
+# The peer measured beside the program: minicom 2.8 from Debian, idle in its
+# dialing directory. Installed when missing; without it its column is empty.
+if ! command -v minicom >/dev/null 2>&1; then
+    echo "installing minicom (the peer) with apt-get ..."
+    if ! { apt-get install -y minicom || { apt-get update && apt-get install -y minicom; }; } >>"$log" 2>&1; then
+        echo "could not install minicom (see $log); measuring without it"
     fi
 fi
 
