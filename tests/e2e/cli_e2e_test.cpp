@@ -145,7 +145,8 @@ TEST(CommandLine, StartedAnywhereItWorksInTheDataDirectory) {
         e2e::Session s(e2e::binary("telvix"), opts);
         ASSERT_TRUE(s.wait_text(10, "Configure The Telvix"));
         EXPECT_EQ(s.text(7, 77, 4), "(TM)") << "the title image of the sources\n" << s.dump();
-        for (auto [row, col] : {std::pair{13, 58}, {15, 56}, {17, 59}, {20, 44}}) {
+        for (const auto& field : {std::pair{13, 58}, {15, 56}, {17, 59}, {20, 44}}) {
+            const int row = field.first, col = field.second;
             ASSERT_TRUE(s.wait_until([&s, row = row, col = col] { return s.cursor_row() == row && s.cursor_col() == col; }, "a field"));
             s.type(e2e::keys::Enter);
         }
