@@ -53,7 +53,9 @@ TEST(AttrStyle, EveryAttributeHasItsOwnPair) {
             colours.insert({s.fg, s.bg});
         }
         EXPECT_EQ(colours_of_pair.size(), colours.size());
-        if (d == Depth::Sixteen) EXPECT_EQ(colours_of_pair.size(), 128u) << "attributes share colours";
+        if (d == Depth::Sixteen) {
+            EXPECT_EQ(colours_of_pair.size(), 128u) << "attributes share colours";
+        }
     }
 }
 
