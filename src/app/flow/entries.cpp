@@ -203,6 +203,7 @@ Step DEL_1() {
     ListChange change;
     change.kind = ListChange::DELETE;
     change.before = {NME[KY], DESC[KY], PHONE[KY]};
+    change.position = KY;
     plat::FilePort& files = *plat::platform().files;
     {
         SavesLocked locked;

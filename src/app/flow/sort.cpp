@@ -115,7 +115,13 @@ std::vector<ListEntry> saved_list_with(const ListChange& change) {
     } else {
         for (int i = 1; i <= ENTRY; ++i) list.push_back({NME[i], DESC[i], PHONE[i]});
     }
-    auto found = std::find(list.begin(), list.end(), change.before);
+    auto found = list.end();
+    const auto at = static_cast<size_t>(change.position);
+    if (at >= 1 && at <= list.size() && list[at - 1] == change.before) {
+        found = list.begin() + static_cast<std::ptrdiff_t>(at - 1);
+    } else {
+        found = std::find(list.begin(), list.end(), change.before);
+    }
     switch (change.kind) {
     case ListChange::ADD:
         if (list.size() >= static_cast<size_t>(MAXENTRY)) throw plat::Failure("the list is full");

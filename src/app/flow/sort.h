@@ -38,6 +38,8 @@ struct ListChange {
     enum Kind { ADD, EDIT, DELETE } kind = ADD;
     ListEntry before;   // EDIT, DELETE: the entry as it was loaded
     ListEntry after;    // ADD, EDIT: the entry as it is to be saved
+    int position = 0;   // where `before` stood when loaded (1-based; 0: unknown),
+                        // so that of two equal entries the one meant goes
 };
 
 // The list on disk (the entry table when there is no file), with the change
