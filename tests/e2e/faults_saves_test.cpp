@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <iostream>
 
@@ -161,9 +163,24 @@ void PrintTo(const Protected& c, std::ostream* os) { *os << c.what; }
 
 class ProtectedFile : public ::testing::TestWithParam<Protected> {};
 
+// Whether another user may run this program: a build tree inside a private
+// directory cannot be reached by it at all.
+bool runnable_by(int uid, const std::string& path) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(static_cast<uid_t>(uid)) != 0) ::_exit(2);
+        ::_exit(::access(path.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_P(ProtectedFile, IsNotReplaced) {
     const Protected& c = GetParam();
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the program as another user";
+    if (!runnable_by(NOBODY, e2e::binary("telvix")))
+        GTEST_SKIP() << "the build tree is in a directory another user cannot enter";
     Dir dir;
     faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(THREE));
     ASSERT_EQ(::chown(dir.path.c_str(), NOBODY, NOBODY), 0);
