@@ -77,6 +77,18 @@ TEST_F(PhoneList, StartReadsOnlyWhatItShows) {
     EXPECT_TRUE(row_has(shots["main"], 22, " Total entries: 300 "));
 }
 
+// A run that ends between opening the list and loading it (a test, a fuzz
+// case) leaves nothing for the next run: reset closes the file, so the next
+// load never reads a list that is no longer there.
+TEST_F(PhoneList, ResetClosesAListLeftOpen) {
+    phone_list(entry_lines(3));
+    ASSERT_EQ(app::BEGIN(), Step::START_1);
+    app::reset();
+    h.files->remove("telvix.dat");
+    EXPECT_EQ(app::START_1(), Step::START);
+    EXPECT_EQ(app::ENTRY, 0);
+}
+
 // Lines end at CR LF, LF or CR; a last line without an end still counts.
 struct Ending {
     const char* what;

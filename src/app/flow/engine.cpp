@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/dialing/dial_state.h"
+#include "app/flow/routines.h"
 #include "app/flow/state.h"
 
 namespace app {
@@ -107,6 +108,7 @@ void reset() {
     START_MS = 0;
     TMER.clear();
     DIALED = false;
+    phone_list_file().reset();
 }
 
 int run(Step first) {

@@ -2,8 +2,6 @@
 // there is none.
 #include "app/flow/phonelist.h"
 
-#include <optional>
-
 #include "app/flow/engine.h"
 #include "app/flow/routines.h"
 #include "app/flow/lines.h"
@@ -13,9 +11,6 @@
 namespace app {
 
 namespace {
-
-// The file opened by BEGIN, taken line by line by START.1.
-std::optional<LineReader> g_list;
 
 std::string padded(std::string text, size_t width) {
     if (text.size() < width) text.append(width - text.size(), ' ');
@@ -31,7 +26,6 @@ std::string default_number() { return "555-0100"; }
 Step BEGIN() {
     set_trap(Trap::BEGIN_1);
     close_all();
-    g_list.reset();
     plat::FilePort& files = *plat::platform().files;
     // Only a list that is not there gives the default entry. One that is
     // there but cannot be read (no permission, no memory, not a file) is a
@@ -40,8 +34,7 @@ Step BEGIN() {
     if (!files.exists(PHONE_LIST_FILE)) return Step::BEGIN_1;
     set_trap(Trap::BADPGM);
     try {
-        // Opened here, read by START.1 only as far as the entries it takes.
-        g_list.emplace(files.open_reader(PHONE_LIST_FILE));
+        phone_list_file().emplace(files.open_reader(PHONE_LIST_FILE));
     } catch (const std::bad_alloc&) {
         set_trap(Trap::NOMEMORY);
         throw;
@@ -64,10 +57,11 @@ Step START_1() {
     set_trap(Trap::BADPGM);
     // An empty file holds no entry; the list screens need at least one, so
     // it is treated like a missing file.
-    if (!g_list || g_list->at_end()) return Step::START;
+    std::optional<LineReader>& list = phone_list_file();
+    if (!list || list->at_end()) return Step::START;
     // From the second entry on, a file that ends inside an entry is the
     // not-enough-memory screen.
-    if (load_entries(*g_list, [] { set_trap(Trap::NOMEMORY); })) set_trap(Trap::MENUERR);
+    if (load_entries(*list, [] { set_trap(Trap::NOMEMORY); })) set_trap(Trap::MENUERR);
     return Step::START_2;
 }
 
@@ -97,7 +91,6 @@ bool load_entries(LineReader& in, void (*after_each)()) {
 }
 
 Step START_2() {
-    g_list.reset();
     close_all();
     return Step::MENU;
 }

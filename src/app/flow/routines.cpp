@@ -7,7 +7,13 @@
 
 namespace app {
 
+std::optional<LineReader>& phone_list_file() {
+    static std::optional<LineReader> file;
+    return file;
+}
+
 void close_all() {
+    phone_list_file().reset();
     plat::Platform& p = plat::platform();
     if (p.serial && p.serial->is_open()) {
         // A modem the dialing left off-hook is put on-hook before its line goes.

@@ -2,11 +2,19 @@
 // painting the main screen's background back where a window was.
 #pragma once
 
+#include <optional>
+
+#include "app/flow/lines.h"
+
 namespace app {
 
-// "Close every open file and channel": with whole-file access the serial
-// link is all that can be open. A modem that has dialed is put on-hook first.
+// "Close every open file and channel": the phone list while its entries are
+// taken, and the serial link. A modem that has dialed is put on-hook first.
 void close_all();
+
+// The phone list as BEGIN opens it, read by START.1 only as far as the
+// entries it takes; empty when closed.
+std::optional<LineReader>& phone_list_file();
 
 void CLRLR();    // window 3 gone, rows 17-24 from column 44 back to the background fill
 void CLRL();     // window 2 gone, rows 9-25 columns 1-48 back to the background fill

@@ -56,10 +56,12 @@ private:
     int fd_;
 };
 
-// Writes every byte at the descriptor's offset; false with errno on failure.
-bool write_fully(int fd, std::string_view data) {
+// Writes every byte, at the descriptor's offset (at < 0) or from offset at;
+// false with errno on failure.
+bool write_all_at(int fd, std::string_view data, off_t at) {
     while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
+        ssize_t n = at < 0 ? ::write(fd, data.data(), data.size())
+                           : ::pwrite(fd, data.data(), data.size(), at);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -69,26 +71,14 @@ bool write_fully(int fd, std::string_view data) {
             return false;
         }
         data.remove_prefix(static_cast<size_t>(n));
+        if (at >= 0) at += n;
     }
     return true;
 }
 
-bool pwrite_fully(int fd, std::string_view data, off_t at) {
-    while (!data.empty()) {
-        ssize_t n = ::pwrite(fd, data.data(), data.size(), at);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-        at += n;
-    }
-    return true;
-}
+bool write_fully(int fd, std::string_view data) { return write_all_at(fd, data, -1); }
+
+bool pwrite_fully(int fd, std::string_view data, off_t at) { return write_all_at(fd, data, at); }
 
 std::string dir_of(const std::string& path) {
     size_t slash = path.rfind('/');
