@@ -154,6 +154,10 @@ struct SerialPort {
     // device and the system's reason ("/dev/ttyS1: in use by process 1234").
     // Empty when no reason is known, and after an open that worked.
     virtual std::string reason() const { return {}; }
+    // What the user should know of a line that did open, shown while the call
+    // is set up ("no lock file (/var/lock missing)"). Empty when
+    // all is as it should be, and while the line is closed.
+    virtual std::string caution() const { return {}; }
     // A word about the line shown while a call is set up, for a line that is
     // not what it seems (a simulated modem says so); usually empty.
     std::string notice;

@@ -237,25 +237,39 @@ TEST_F(DialFixture, ModemOffShowsTheLinesReasonOnRow24) {
     }
 }
 
-// A line with a notice says so at the right of row 24 while the call is set
-// up: beside the entry's note, or on a cleared row when there is none.
-TEST_F(DialFixture, TheLinesNoticeStandsAtTheRightOfRow24) {
-    const std::string notice = "Demo: the modem is simulated";
-    modem.notice = notice;
-    for (const std::string note : {"the simulator", ""}) {
-        SCOPED_TRACE("note '" + note + "'");
-        app::DESC[1] = note;
-        std::string seen;
-        int attr = 0;
-        when_seen([] { return row_has(25, "Preparing your modem..."); }, [&] {
-            seen = row(24);
-            attr = tk::screen().at(24, 52).attr;
-        });
-        h.input.key_when([] { return row_has(25, "Preparing your modem..."); }, tk::K_ESC);
-        run_from(Step::DIALNUM);
-        const std::string left = note.empty() ? "" : " " + note;
-        EXPECT_EQ(seen, left + std::string(80 - left.size() - notice.size() - 1, ' ') + notice + " ");
-        EXPECT_EQ(attr, 31);
+// A word about the line stands at the right of row 24 while the call is set
+// up: beside the entry's note, or on a cleared row when there is none. A
+// notice is known before the open; a caution only once the line is open
+// (and a closed line gives none).
+TEST_F(DialFixture, AWordAboutTheLineStandsAtTheRightOfRow24) {
+    struct Case {
+        const char* what;
+        std::string plat::headless::FakeModem::*field;
+        std::string word;
+    };
+    const Case cases[] = {
+        {"notice", &plat::headless::FakeModem::notice, "Demo: the modem is simulated"},
+        {"caution", &plat::headless::FakeModem::warning, "no lock file (/var/lock missing, /run/lock not writable)"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string note : {"the simulator", ""}) {
+            SCOPED_TRACE(std::string(c.what) + ", note '" + note + "'");
+            modem.notice.clear();
+            modem.warning.clear();
+            modem.*c.field = c.word;
+            app::DESC[1] = note;
+            std::string seen;
+            int attr = 0;
+            when_seen([] { return row_has(25, "Preparing your modem..."); }, [&] {
+                seen = row(24);
+                attr = tk::screen().at(24, 80 - static_cast<int>(c.word.size())).attr;
+            });
+            h.input.key_when([] { return row_has(25, "Preparing your modem..."); }, tk::K_ESC);
+            run_from(Step::DIALNUM);
+            const std::string left = note.empty() ? "" : " " + note;
+            EXPECT_EQ(seen, left + std::string(80 - left.size() - c.word.size() - 1, ' ') + c.word + " ");
+            EXPECT_EQ(attr, 31);
+        }
     }
 }
 

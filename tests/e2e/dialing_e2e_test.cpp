@@ -121,4 +121,34 @@ TEST(DialingE2E, MissingDeviceShowsTheModemMessageUntilEnter) {
     EXPECT_EQ(s.wait_exit(), 0) << s.dump();
 }
 
+// With nowhere to put a lock file the device is still used (held by the
+// program alone), and row 24 says the lock file is missing and why.
+TEST(DialingE2E, NoLockDirectoryIsSaidOnRow24AndTheCallGoesOn) {
+    TempDir dir, work;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string link = dir.at("modem");
+    ModemSim sim(link, dir.at("received"), "SILENT", 500);
+    ASSERT_TRUE(sim.wait_ready());
+    lay_out(work);
+    const std::string no_locks = dir.path + "/no-locks";
+    e2e::Options opts;
+    opts.cwd = work.path;
+    opts.env = {{"TELVIX_COM1", link}, {"TELVIX_LOCKDIR", no_locks}};
+    e2e::Session s(e2e::binary("telvix"), opts);
+    ASSERT_TRUE(s.wait_text(10, "ENTER=dial  F1=options  ESC=done"));
+    s.type(e2e::keys::Enter);
+
+    ASSERT_TRUE(s.wait_text(25, "Preparing your modem...", 2));
+    const std::string word = "no lock file (" + no_locks + " missing)";
+    EXPECT_EQ(s.text(24, 2, 13), "the simulator") << s.dump();
+    EXPECT_EQ(s.text(24, 80 - static_cast<int>(word.size()), static_cast<int>(word.size())), word) << s.dump();
+    EXPECT_EQ(s.attr(24, 79), 31);
+    ASSERT_TRUE(s.wait_until([&] { return contains(dir.read("received"), "ATZ\r"); }, "the modem spoken to", 10000));
+    s.type(e2e::keys::Esc);
+    ASSERT_TRUE(s.wait_text(10, "ENTER=dial  F1=options  ESC=done", 0, 10000));
+    s.type(e2e::keys::Esc);
+    EXPECT_EQ(s.wait_exit(), 0) << s.dump();
+    EXPECT_FALSE(fs::exists(no_locks));
+}
+
 }  // namespace

@@ -174,6 +174,26 @@ TEST_F(DeviceLock, WithoutAWritableLockDirectoryTheDeviceLockStillHolds) {
     EXPECT_TRUE(second.is_open());
 }
 
+// The user is told when the line runs without a lock file, and why; with a
+// lock file, and once the line is closed, there is nothing to tell.
+TEST_F(DeviceLock, ALineWithoutALockFileSaysWhy) {
+    PosixSerial line(quick());
+    line.open("COM1:2400,E,7");
+    EXPECT_EQ(line.caution(), "");
+    line.close();
+
+    const std::string not_a_dir = locks.file("plain-file");
+    write_file(not_a_dir, "");
+    for (const std::string& dir : {std::string("/nonexistent/locks"), not_a_dir}) {
+        SCOPED_TRACE(dir);
+        ::setenv("TELVIX_LOCKDIR", dir.c_str(), 1);
+        line.open("COM1:2400,E,7");
+        EXPECT_EQ(line.caution(), "no lock file (" + dir + " missing)");
+        line.close();
+        EXPECT_EQ(line.caution(), "");
+    }
+}
+
 // Another process has the line open through this code: the lock file names
 // it, and the open here fails at once rather than waiting.
 TEST_F(DeviceLock, AnotherProcessHoldingTheLineRefusesTheOpen) {

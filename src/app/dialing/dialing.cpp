@@ -41,6 +41,15 @@ std::string try_text() {
     return fit(t);
 }
 
+// A word about the line at the right of row 24, beside the note; with no
+// note the row is blue behind it, as the note's row would be.
+void word_on_row_24(std::string word) {
+    if (word.empty()) return;
+    if (word.size() > 78) word.resize(78);
+    if (NOTE.empty()) tk::console::print_at(24, 1, 31, BLANKS80);
+    tk::console::print_at(24, 80 - static_cast<int>(word.size()), 31, word);
+}
+
 Step redial_message(const char* text, bool whole_row) {
     if (whole_row) {
         tk::console::print_at(25, 1, 31, BLANKS80);
@@ -127,14 +136,12 @@ Step SET4DIAL() {
         if (note.size() > 79) note.resize(79);
         tk::console::print_at(24, 2, 31, note);
     }
-    // A line that is not what it seems says so at the right of row 24.
-    if (const plat::SerialPort* serial = plat::platform().serial; serial && !serial->notice.empty()) {
-        std::string notice = serial->notice;
-        if (notice.size() > 78) notice.resize(78);
-        if (NOTE.empty()) tk::console::print_at(24, 1, 31, BLANKS80);
-        tk::console::print_at(24, 80 - static_cast<int>(notice.size()), 31, notice);
-    }
+    // A line that is not what it seems, or one opened without all it should
+    // have, says so at the right of row 24.
+    const plat::SerialPort* serial = plat::platform().serial;
+    if (serial) word_on_row_24(serial->notice);
     open_link();
+    if (serial) word_on_row_24(serial->caution());
     return Step::INITMODEM;
 }
 

@@ -42,6 +42,8 @@ public:
     int64_t ok_after_ms = 50;
     std::string why;              // the reason the line gives for a failure
     std::string reason() const override { return why; }
+    std::string warning;          // what the open line gives as its caution
+    std::string caution() const override { return open_ ? warning : std::string(); }
     // The line drops: DSR falls, every later write (and byte count) fails.
     void hang_up_now() { hung_up_ = true; }
 

@@ -313,6 +313,11 @@ void PosixSerial::open_line(const std::string& description) {
     device_ = device;
 }
 
+std::string PosixSerial::caution() const {
+    if (!device_held_ || device_held_->lock_file.unlocked_because().empty()) return {};
+    return "no lock file (" + device_held_->lock_file.unlocked_because() + ")";
+}
+
 bool PosixSerial::lines_up(int fd, int wanted) {
     if (!has_lines_) return true;
     std::optional<int> bits = lines_->get(fd);

@@ -68,6 +68,9 @@ public:
     // hung up (it would report ready for ever).
     int poll_fd() const override { return hung_up_ ? -1 : fd(); }
     std::string reason() const override { return reason_; }
+    // Without a lock file other programs that look only for one may open the
+    // device too (this program still holds it with flock and TIOCEXCL).
+    std::string caution() const override;
 
     const std::string& device() const { return device_; }   // the path opened
 

@@ -24,9 +24,18 @@ namespace {
 std::mutex held_mutex;
 std::set<std::string> held;
 
-bool writable_dir(const std::string& dir) {
+// What keeps dir from holding lock files; empty when nothing does.
+std::string unusable_because(const std::string& dir) {
     struct stat st {};
-    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "missing";
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return "not writable";
+    return "";
+}
+
+// The places for lock files, in the order they are tried.
+std::vector<std::string> lock_directory_candidates() {
+    if (const char* v = std::getenv("TELVIX_LOCKDIR"); v && *v) return {v};
+    return {"/var/lock", "/run/lock"};
 }
 
 std::string content_for(pid_t pid) {
@@ -109,10 +118,19 @@ int create_lock(const std::string& dir, const std::string& path, const std::stri
 }  // namespace
 
 std::string lock_directory() {
-    if (const char* v = std::getenv("TELVIX_LOCKDIR"); v && *v) return writable_dir(v) ? v : "";
-    for (const char* d : {"/var/lock", "/run/lock"})
-        if (writable_dir(d)) return d;
+    for (const std::string& d : lock_directory_candidates())
+        if (unusable_because(d).empty()) return d;
     return "";
+}
+
+std::string lock_directory_problem() {
+    std::string problem;
+    for (const std::string& d : lock_directory_candidates()) {
+        std::string why = unusable_because(d);
+        if (why.empty()) return "";
+        problem += (problem.empty() ? "" : ", ") + d + " " + why;
+    }
+    return problem;
 }
 
 std::string lock_file_name(const std::string& device_path) {
@@ -131,7 +149,10 @@ std::string lock_file_name(const std::string& device_path) {
 void UucpLock::acquire(const std::string& device_path) {
     release();
     std::string dir = lock_directory();
-    if (dir.empty()) return;
+    if (dir.empty()) {
+        unlocked_because_ = lock_directory_problem();
+        return;
+    }
     // Under the name given and under the device's own name (symbolic links
     // resolved): another program sees the lock whichever name it uses.
     std::vector<std::string> names;
@@ -183,6 +204,7 @@ void UucpLock::release() noexcept {
         held.erase(path);
     }
     paths_.clear();
+    unlocked_because_.clear();
 }
 
 }  // namespace plat::serial

@@ -14,6 +14,11 @@ namespace plat::serial {
 // file; the lock on the device itself still keeps other programs out).
 std::string lock_directory();
 
+// Why there is no lock directory, for the user: each place looked at and what
+// is wrong with it ("/var/lock missing, /run/lock not writable"). Empty when
+// there is one.
+std::string lock_directory_problem();
+
 // "LCK.." and the device's name: its path below /dev with every "/" turned
 // into "_" (ttyS0, ttyACM0, pts_3), or the base name for a device elsewhere.
 std::string lock_file_name(const std::string& device_path);
@@ -30,7 +35,7 @@ public:
     // using either name see it. A lock file whose process has gone is taken
     // over; one held by a live process, this one included, throws Failure
     // (and nothing stays taken). Without a usable lock directory nothing is
-    // done.
+    // taken, and unlocked_because() says why.
     void acquire(const std::string& device_path);
 
     // Removes the lock file if it is still this process's. Harmless when
@@ -41,9 +46,13 @@ public:
     std::string path() const { return paths_.empty() ? std::string() : paths_.front(); }
     const std::vector<std::string>& paths() const { return paths_; }
 
+    // After an acquire that found no lock directory: lock_directory_problem().
+    const std::string& unlocked_because() const { return unlocked_because_; }
+
 private:
     void take(const std::string& dir, const std::string& path, const std::string& device_path);
     std::vector<std::string> paths_;
+    std::string unlocked_because_;
 };
 
 }  // namespace plat::serial
