@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "app/flow/engine.h"
 #include "app/flow/sort.h"
 #include "app/flow/state.h"
 
 namespace {
 
+// The table holds these names and nothing another test left in it.
 void set_names(const std::vector<std::string>& names) {
+    app::reset();
     app::ENTRY = static_cast<int>(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         app::NME[i + 1] = names[i];
