@@ -80,6 +80,49 @@ TEST(CellWriter, ForgettingDrawsEverythingAgain) {
     EXPECT_GE(again.size(), 2000u);
 }
 
+// What curses is given outside UTF-8: the changed cells, each once, in
+// screen order, all of them when what is shown is not known.
+TEST(ShownCells, OnlyTheChangedCellsInScreenOrder) {
+    struct Change { int row, col; uint8_t ch; bool operator==(const Change&) const = default; };
+    plat::term::ShownCells shown;
+    auto change_to = [&](const CellBuffer& screen) {
+        std::vector<Change> got;
+        shown.change_to(screen, [&](int r, int c, const Cell& cell) { got.push_back({r, c, cell.ch}); });
+        return got;
+    };
+    CellBuffer screen = blank();
+    EXPECT_FALSE(shown.known());
+    std::vector<Change> all = change_to(screen);
+    ASSERT_EQ(all.size(), 2000u);
+    EXPECT_EQ(all[81], (Change{1, 1, ' '}));
+    EXPECT_EQ(all.back(), (Change{24, 79, ' '}));
+    EXPECT_TRUE(shown.known());
+    EXPECT_EQ(change_to(screen), std::vector<Change>{});
+    screen.at(25, 80) = Cell{'z', 0x1F};
+    screen.at(1, 1) = Cell{'a', 0x1F};
+    screen.at(2, 1).attr = 0x4E;   // a colour alone is a change too
+    screen.cursor_row = 9;         // the cursor is none
+    EXPECT_EQ(change_to(screen), (std::vector<Change>{{0, 0, 'a'}, {1, 0, ' '}, {24, 79, 'z'}}));
+    EXPECT_EQ(change_to(screen), std::vector<Change>{});
+    shown.forget();
+    EXPECT_EQ(change_to(screen).size(), 2000u);
+}
+
+TEST(CellWriter, TheCursorIsShownOnlyWhenVisibleAndOnTheScreen) {
+    struct Case { int row, col; bool visible, shown; };
+    const Case cases[] = {
+        {1, 1, true, true},    {25, 80, true, true},  {12, 40, false, false},
+        {0, 1, true, false},   {26, 1, true, false},  {1, 0, true, false}, {1, 81, true, false},
+    };
+    for (const Case& c : cases) {
+        CellBuffer b = blank();
+        b.cursor_row = c.row;
+        b.cursor_col = c.col;
+        b.cursor_visible = c.visible;
+        EXPECT_EQ(plat::term::cursor_shown(b), c.shown) << c.row << "," << c.col << " " << c.visible;
+    }
+}
+
 // ------------------------------------------------------------ an ANSI terminal
 
 struct Term {

@@ -31,8 +31,13 @@ Caps ansi_caps() {
     return c;
 }
 
+bool cursor_shown(const CellBuffer& screen) {
+    const int row = screen.cursor_row, col = screen.cursor_col;
+    return screen.cursor_visible && row >= 1 && row <= ROWS && col >= 1 && col <= COLS;
+}
+
 void CellWriter::forget() {
-    shown_valid_ = false;
+    shown_.forget();
     row_ = col_ = -1;
     pen_known_ = false;
 }
@@ -102,27 +107,20 @@ void CellWriter::set_pen(const TermStyle& want, std::string& out) {
 
 std::string CellWriter::update(const CellBuffer& screen) {
     std::string out;
-    if (!shown_valid_) {
+    if (!shown_.known()) {
         out += caps_.clear;
         row_ = col_ = 0;
     }
-    for (int r = 0; r < ROWS; ++r) {
-        for (int c = 0; c < COLS; ++c) {
-            const Cell& cell = screen.at(r + 1, c + 1);
-            if (shown_valid_ && shown_.at(r + 1, c + 1) == cell) continue;
-            move_to(r, c, screen, out);
-            set_pen(style_for(cell.attr, depth_), out);
-            out += glyph_of(cell.ch);
-            // After the last column the cursor waits to wrap: only an
-            // absolute move is sure to take it anywhere from there.
-            if (c + 1 == COLS) row_ = col_ = -1;
-            else col_ = c + 1;
-        }
-    }
-    shown_.cells = screen.cells;
-    shown_valid_ = true;
-    const int cr = screen.cursor_row - 1, cc = screen.cursor_col - 1;
-    if (screen.cursor_visible && cr >= 0 && cr < ROWS && cc >= 0 && cc < COLS) move_to(cr, cc, screen, out);
+    shown_.change_to(screen, [&](int r, int c, const Cell& cell) {
+        move_to(r, c, screen, out);
+        set_pen(style_for(cell.attr, depth_), out);
+        out += glyph_of(cell.ch);
+        // After the last column the cursor waits to wrap: only an
+        // absolute move is sure to take it anywhere from there.
+        if (c + 1 == COLS) row_ = col_ = -1;
+        else col_ = c + 1;
+    });
+    if (cursor_shown(screen)) move_to(screen.cursor_row - 1, screen.cursor_col - 1, screen, out);
     return out;
 }
 

@@ -28,6 +28,35 @@ struct Caps {
 // The sequences of an ANSI (ECMA-48) terminal, such as xterm.
 Caps ansi_caps();
 
+// The screen's cursor is to be shown: it is visible and on the screen.
+bool cursor_shown(const CellBuffer& screen);
+
+// The cells a terminal shows, as far as they are known: what a new screen
+// changes of them.
+class ShownCells {
+public:
+    bool known() const { return known_; }
+    void forget() { known_ = false; }   // the next change writes every cell
+
+    // Calls each(row, col, cell), 0-based, for every cell of screen that
+    // differs from what is shown (all of them when nothing is known), row
+    // after row from the top left; screen is what is shown afterwards.
+    template <class Each>
+    void change_to(const CellBuffer& screen, Each&& each) {
+        for (int i = 0; i < CellBuffer::ROWS * CellBuffer::COLS; ++i) {
+            const Cell& c = screen.cells[static_cast<size_t>(i)];
+            if (known_ && cells_[static_cast<size_t>(i)] == c) continue;
+            each(i / CellBuffer::COLS, i % CellBuffer::COLS, c);
+        }
+        cells_ = screen.cells;
+        known_ = true;
+    }
+
+private:
+    decltype(CellBuffer::cells) cells_{};
+    bool known_ = false;
+};
+
 class CellWriter {
 public:
     CellWriter(Caps caps, Depth depth) : caps_(std::move(caps)), depth_(depth) {}
@@ -51,8 +80,7 @@ private:
 
     Caps caps_;
     Depth depth_;
-    CellBuffer shown_{};
-    bool shown_valid_ = false;
+    ShownCells shown_;
     int row_ = -1, col_ = -1;   // the terminal's cursor, 0-based; -1 unknown
     TermStyle pen_{};
     bool pen_known_ = false;

@@ -1,10 +1,8 @@
 #include "platform/terminal/terminal.h"
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +25,6 @@
 
 namespace plat::term {
 namespace {
-
-constexpr int64_t PASTE_QUIET_MS = 500;
-constexpr size_t KEY_QUEUE_MAX = 256;   // keys beyond this are dropped, as a full PC buffer does
 
 Terminal* the_terminal = nullptr;
 
@@ -95,32 +90,27 @@ void add_terminfo_keys(KeyDecoder& d) {
     }
 }
 
-// The terminal's own sequences for the cell writer; an ANSI one's where the
-// terminal names none.
+// The terminal's own sequences for the cell writer. One it does not name
+// is left out (the writer does without), except that the cursor address
+// and carriage return stay the ANSI ones.
 Caps terminal_caps() {
-    Caps c = ansi_caps();
-    auto with1 = [](const char* name) -> std::function<std::string(int)> {
-        const std::string f = cap(name);
-        if (f.empty()) return nullptr;
-        return [f](int n) { return std::string(tiparm(f.c_str(), n)); };
+    using WithNumber = std::function<std::string(int)>;
+    static const struct { const char* name; WithNumber Caps::*field; } WITH_NUMBER[] = {
+        {"hpa", &Caps::hpa}, {"vpa", &Caps::vpa}, {"cuf", &Caps::cuf}, {"setaf", &Caps::setaf}, {"setab", &Caps::setab},
     };
+    static const struct { const char* name; std::string Caps::*field; } PLAIN[] = {
+        {"cuf1", &Caps::cuf1}, {"cub1", &Caps::cub1}, {"clear", &Caps::clear}, {"sgr0", &Caps::sgr0},
+        {"bold", &Caps::bold}, {"blink", &Caps::blink}, {"smul", &Caps::smul}, {"rev", &Caps::rev}, {"dim", &Caps::dim},
+    };
+    Caps c = ansi_caps();
     const std::string cup_f = cap("cup");
     if (!cup_f.empty()) c.cup = [cup_f](int r, int col) { return std::string(tiparm(cup_f.c_str(), r, col)); };
-    c.hpa = with1("hpa");
-    c.vpa = with1("vpa");
-    c.cuf = with1("cuf");
-    c.setaf = with1("setaf");
-    c.setab = with1("setab");
-    c.cuf1 = cap("cuf1");
-    c.cub1 = cap("cub1");
-    c.cr = cap("cr").empty() ? std::string("\r") : cap("cr");
-    c.clear = cap("clear");
-    c.sgr0 = cap("sgr0");
-    c.bold = cap("bold");
-    c.blink = cap("blink");
-    c.smul = cap("smul");
-    c.rev = cap("rev");
-    c.dim = cap("dim");
+    for (const auto& w : WITH_NUMBER) {
+        const std::string f = cap(w.name);
+        c.*w.field = f.empty() ? WithNumber() : WithNumber([f](int n) { return std::string(tiparm(f.c_str(), n)); });
+    }
+    for (const auto& p : PLAIN) c.*p.field = cap(p.name);
+    if (const std::string cr = cap("cr"); !cr.empty()) c.cr = cr;
     return c;
 }
 
@@ -138,12 +128,9 @@ std::terminate_handler previous_terminate = nullptr;
 
 }  // namespace
 
-int64_t Terminal::now_ms() const {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+int64_t Terminal::now_ms() const { return clock_.monotonic_ms(); }
 
-Terminal* Terminal::open(std::string& error) {
+Terminal* Terminal::open(std::string& error, ClockPort& clock) {
     if (the_terminal) return the_terminal;
     if (!isatty(0) || !isatty(1)) {
         error = "standard input and output must be a terminal";
@@ -170,9 +157,9 @@ Terminal* Terminal::open(std::string& error) {
         error = "terminal type \"" + term_name + "\" cannot move the cursor; a full-screen terminal is needed";
         return nullptr;
     }
-    auto* t = new Terminal();
+    auto* t = new Terminal(clock);
     t->utf8_ = utf8_charset();
-    if (!t->utf8_) t->decoder_.set_single_byte_charset(high_bytes_in_cp437());
+    if (!t->utf8_) t->input_.decoder().set_single_byte_charset(high_bytes_in_cp437());
     the_terminal = t;
     t->active_ = true;
     t->start_curses_settings();
@@ -227,7 +214,8 @@ void Terminal::start_curses_settings() {
     }
     ss_ = cap("Ss");
     mouse_ = !cap("kmous").empty();
-    add_terminfo_keys(decoder_);
+    input_.set_mouse(mouse_);
+    add_terminfo_keys(input_.decoder());
     too_small_ = LINES < CellBuffer::ROWS || COLS < CellBuffer::COLS;
     writer_.emplace(terminal_caps(), depth_);
     werase(stdscr);
@@ -273,9 +261,7 @@ void Terminal::present(const CellBuffer& screen) {
         // by curses, which resets the colours after every update and moves
         // a hidden cursor: a clock's second is then a move and a glyph.
         write_raw(writer_->update(screen));
-        const int row = screen.cursor_row, col = screen.cursor_col;
-        const bool inside = row >= 1 && row <= CellBuffer::ROWS && col >= 1 && col <= CellBuffer::COLS;
-        cursor_look(screen, screen.cursor_visible && inside);
+        cursor_look(screen, cursor_shown(screen));
         return;
     }
     draw_changes(screen);
@@ -285,9 +271,7 @@ void Terminal::present(const CellBuffer& screen) {
 }
 
 void Terminal::draw_changes(const CellBuffer& screen) {
-    for (int i = 0; i < CellBuffer::ROWS * CellBuffer::COLS; ++i) {
-        const Cell& c = screen.cells[i];
-        if (shown_valid_ && shown_.cells[i] == c) continue;
+    shown_.change_to(screen, [&](int row, int col, const Cell& c) {
         const TermStyle st = style_for(c.attr, depth_);
         attr_t a = A_NORMAL;
         if (st.bold) a |= A_BOLD;
@@ -295,33 +279,26 @@ void Terminal::draw_changes(const CellBuffer& screen) {
         if (st.underline) a |= A_UNDERLINE;
         if (st.reverse) a |= A_REVERSE;
         if (st.dim) a |= A_DIM;
-        wchar_t w[2] = {static_cast<wchar_t>(cp437_to_unicode(c.ch)), 0};
-        if (!utf8_) {
-            const LineGlyph g = cp437_line(c.ch);
-            if (g != LineGlyph::None) {
-                const chtype lc = line_char(g);
-                w[0] = static_cast<wchar_t>(lc & A_CHARTEXT);
-                a |= lc & A_ATTRIBUTES;
-            } else {
-                w[0] = static_cast<wchar_t>(cp437_to_ascii(c.ch));
-            }
+        // Only ASCII goes out: lines and corners in the terminal's
+        // line-drawing set, the other signs as look-alikes.
+        wchar_t w[2] = {static_cast<wchar_t>(cp437_to_ascii(c.ch)), 0};
+        if (const LineGlyph g = cp437_line(c.ch); g != LineGlyph::None) {
+            const chtype lc = line_char(g);
+            w[0] = static_cast<wchar_t>(lc & A_CHARTEXT);
+            a |= lc & A_ATTRIBUTES;
         }
         cchar_t cc;
         const int pair = (st.pair == 0 && depth_ != Depth::Mono) ? black_pair_ : st.pair;
         setcchar(&cc, w, a, static_cast<short>(pair), nullptr);
         // The bottom right cell of the window reports an error (the cursor
         // cannot move on) but is written.
-        mvwadd_wch(stdscr, i / CellBuffer::COLS, i % CellBuffer::COLS, &cc);
-    }
-    shown_.cells = screen.cells;
-    shown_valid_ = true;
+        mvwadd_wch(stdscr, row, col, &cc);
+    });
 }
 
 bool Terminal::place_cursor(const CellBuffer& screen) {
-    const int row = screen.cursor_row, col = screen.cursor_col;
-    const bool inside = row >= 1 && row <= CellBuffer::ROWS && col >= 1 && col <= CellBuffer::COLS;
-    if (!screen.cursor_visible || !inside) return false;
-    wmove(stdscr, row - 1, col - 1);
+    if (!cursor_shown(screen)) return false;
+    wmove(stdscr, screen.cursor_row - 1, screen.cursor_col - 1);
     return true;
 }
 
@@ -355,7 +332,7 @@ void Terminal::show_notice() {
 void Terminal::redraw() {
     clearok(curscr, TRUE);
     werase(stdscr);
-    shown_valid_ = false;
+    shown_.forget();
     if (writer_) writer_->forget();
     cursor_state_ = -1;
     if (too_small_) {
@@ -398,7 +375,7 @@ void Terminal::resume() {
     if (active_ || closed_) return;
     reset_prog_mode();
     active_ = true;
-    tracker_.release_all();
+    input_.release_mouse();
     mouse_and_paste_reporting(true);
     handle_resize();   // the size may have changed meanwhile; draws everything
 }
@@ -443,6 +420,12 @@ void Terminal::check_signals() {
 
 void Terminal::pump() {
     check_signals();
+    read_input();
+    // While the terminal is too small the user sees only the notice.
+    input_.decode(now_ms(), too_small_);
+}
+
+void Terminal::read_input() {
     for (;;) {
         pollfd p{in_fd_, POLLIN, 0};
         int n = poll(&p, 1, 0);
@@ -456,90 +439,43 @@ void Terminal::pump() {
             if (!closed_) plat::end_program(128 + SIGHUP);
             break;
         }
-        decoder_.feed(std::string_view(buf, static_cast<size_t>(r)));
-        last_byte_ms_ = now_ms();
+        input_.feed(std::string_view(buf, static_cast<size_t>(r)), now_ms());
         if (static_cast<size_t>(r) < sizeof buf) break;
-    }
-    const bool escape_over = now_ms() - last_byte_ms_ >= ESCAPE_MS;
-    // A paste whose end mark never came ends when the input has been quiet
-    // for a while, so the keys do not stay taken for pasted text.
-    if (decoder_.pasting() && now_ms() - last_byte_ms_ >= PASTE_QUIET_MS) decoder_.end_paste();
-    InputEvent ev;
-    while (decoder_.next(ev, escape_over)) {
-        // While the terminal is too small the user sees only the notice, so
-        // keys and the mouse must not act on the screen behind it.
-        if (too_small_) continue;
-        if (ev.kind == InputEvent::Mouse) {
-            if (mouse_) tracker_.report(ev.mouse);
-        } else if (ev.pasted) {
-            // Pasted text is typed for the user one character after the
-            // other; line ends and other control keys in it are dropped so
-            // that a paste cannot press ENTER or ESC.
-            if (ev.key >= 32 && ev.key < 256 && paste_.size() < PASTE_MAX) paste_.push_back(ev.key);
-        } else if (keys_.size() < KEY_QUEUE_MAX) {
-            keys_.push_back(ev.key);
-            if (key_wait_open_) waited_keys_ = keys_.size();
-        }
     }
 }
 
 bool Terminal::key_waiting() {
     pump();
-    return !keys_.empty() || !paste_.empty();
+    return input_.waiting();
 }
 
 int Terminal::take_key() {
     pump();
-    if (!keys_.empty()) {
-        const int k = keys_.front();
-        keys_.pop_front();
-        if (waited_keys_ > 0) --waited_keys_;
-        return k;
-    }
-    if (paste_.empty()) return 0;
-    const int k = paste_.front();
-    paste_.pop_front();
-    return k;
+    return input_.take();
 }
 
 void Terminal::begin_key_wait() {
-    // Bytes the terminal sent since the last key wait ended are read now.
-    // When the program comes straight back (it only handled the last key)
-    // they belong to the keys being typed; after longer work they came
-    // while it was busy.
-    key_wait_open_ = now_ms() - key_wait_ended_ms_ < ESCAPE_MS;
+    input_.begin_key_wait(now_ms());
     pump();
-    keys_.resize(waited_keys_);   // what came while nobody waited for it
-    key_wait_open_ = true;
+    input_.drop_typed_ahead();
 }
 
-void Terminal::end_key_wait() {
-    key_wait_open_ = false;
-    key_wait_ended_ms_ = now_ms();
-}
+void Terminal::end_key_wait() { input_.end_key_wait(now_ms()); }
 
 int Terminal::mouse_buttons() {
     pump();
-    return tracker_.buttons();
+    return input_.mouse_buttons();
 }
 
 MousePointer Terminal::mouse_pointer() {
     pump();
-    return tracker_.pointer();
+    return input_.mouse_pointer();
 }
 
 void Terminal::wait(int timeout_ms) {
     pump();
-    if (!keys_.empty() || !paste_.empty()) return;
-    // A negative timeout sleeps until something comes, except that a key
-    // sequence begun and a paste without its end mark are ended by time.
-    int64_t t = timeout_ms < 0 ? -1 : timeout_ms;
-    auto end_by = [&](int64_t quiet_ms) {
-        int64_t left = std::max<int64_t>(0, quiet_ms - (now_ms() - last_byte_ms_));
-        t = t < 0 ? left : std::min(t, left);
-    };
-    if (decoder_.incomplete()) end_by(ESCAPE_MS);
-    if (decoder_.pasting()) end_by(PASTE_QUIET_MS);
+    if (input_.waiting()) return;
+    const int64_t t = input_.wait_limit(timeout_ms, now_ms());
     pollfd fds[3];
     nfds_t n = 0;
     fds[n++] = {in_fd_, POLLIN, 0};

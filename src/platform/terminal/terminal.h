@@ -13,27 +13,22 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 
 #include "platform/ports.h"
 #include "platform/terminal/attr_style.h"
 #include "platform/terminal/cell_writer.h"
-#include "platform/terminal/key_decoder.h"
-#include "platform/terminal/mouse_tracker.h"
+#include "platform/terminal/input_queue.h"
 
 namespace plat::term {
 
-// How long the bytes of one key sequence may lie apart. ESC on its own is
-// ESC once this has passed without more.
-constexpr int ESCAPE_MS = 25;
-
 class Terminal final : public InputPort, public DisplayPort, public WaitPort {
 public:
-    // Starts curses on standard input and output. Null with a reason when
-    // they are not a usable terminal.
-    static Terminal* open(std::string& error);
+    // Starts curses on standard input and output; the waits and the key
+    // sequences are timed by clock. Null with a reason when they are not a
+    // usable terminal.
+    static Terminal* open(std::string& error, ClockPort& clock);
 
     // InputPort
     bool key_waiting() override;
@@ -58,13 +53,14 @@ public:
     bool closed() const { return closed_; }
 
 private:
-    Terminal() = default;
+    explicit Terminal(ClockPort& clock) : clock_(clock) {}
     void start_curses_settings();
     void pump();                   // read what the terminal sent, decode it; notice signals
+    void read_input();             // what the terminal sent, into the queue
     void check_signals();
     void handle_resize();
     void redraw();                 // everything, from the last presented screen
-    void draw_changes(const CellBuffer& screen);
+    void draw_changes(const CellBuffer& screen);   // outside UTF-8, through curses
     bool place_cursor(const CellBuffer& screen);   // moves it there; false when not shown
     void cursor_look(const CellBuffer& screen, bool shown);   // visibility and shape
     void show_notice();
@@ -85,21 +81,13 @@ private:
 
     CellBuffer last_{};            // the screen as the program last presented it
     bool have_last_ = false;
-    CellBuffer shown_{};           // what the terminal shows now
-    bool shown_valid_ = false;
+    ShownCells shown_;             // outside UTF-8: what curses shows now
     std::optional<CellWriter> writer_;   // in UTF-8: what the terminal shows, and the bytes to change it
     int cursor_state_ = -1;        // 0 hidden, 1 insert, 2 overwrite; -1 unknown
     int black_pair_ = 0;           // the colour pair of black on black
 
-    KeyDecoder decoder_;
-    MouseTracker tracker_;
-    std::deque<int> keys_;
-    size_t waited_keys_ = 0;       // the first keys of keys_ that came during a key wait
-    bool key_wait_open_ = false;
-    int64_t key_wait_ended_ms_ = 0;
-    std::deque<int> paste_;        // pasted characters: kept when the typed-ahead keys are dropped
-    static constexpr size_t PASTE_MAX = 4096;
-    int64_t last_byte_ms_ = 0;
+    ClockPort& clock_;
+    InputQueue input_;
 };
 
 }  // namespace plat::term

@@ -15,10 +15,10 @@
 namespace plat::wiring {
 
 bool install(std::string& error, std::vector<std::string> title_places) {
-    term::Terminal* t = term::Terminal::open(error);
+    static SystemClock clock;
+    term::Terminal* t = term::Terminal::open(error, clock);
     if (!t) return false;
     const bool title_files_wanted = !title_places.empty();
-    static SystemClock clock;
     static PosixFiles dir(".");
     static cli::TitleFiles title_files(dir, std::move(title_places));
     FilePort& files = title_files_wanted ? static_cast<FilePort&>(title_files) : dir;
