@@ -12,14 +12,15 @@
 // NO DIALTONE at once. A caller that gives up without ATH0 leaves the callee
 // ringing.
 //
-// Each pair lives in a directory of its own, /tmp/telvix-iax-XXXXXX, which
-// holds both configuration files, both device links and both logs, so pairs
-// of tests running side by side never meet: every pair has its own UDP
-// ports too. iaxmodem reads its configuration only below /etc/iaxmodem, by
-// the name it is given; the name given leads from there back up to the
-// pair's directory, so nothing is written outside it. Whatever way a test
-// ends, its modems are ended and the directory removed; a directory that a
-// killed test left behind is cleared (its modems ended) by the next pair.
+// Each pair, or lone modem, lives in a directory of its own,
+// /tmp/telvix-iax-XXXXXX, which holds the configuration files, the device
+// links and the logs (and the program's working and lock directories), so
+// tests running side by side never meet: every modem has its own UDP port
+// too. iaxmodem reads its configuration only below /etc/iaxmodem, by the
+// name it is given; the name given leads from there back up to the modem's
+// directory, so nothing is written outside it. Whatever way a test ends, its
+// modems are ended and the directory removed; a directory that a killed test
+// left behind is cleared (its modems ended) by the next one made.
 #pragma once
 
 #include <arpa/inet.h>
@@ -117,10 +118,10 @@ inline std::string cmdline(pid_t pid) {
     return s;
 }
 
-// The directories of pairs whose test has gone (killed before it could clean
+// The modems' directories whose test has gone (killed before it could clean
 // up): their modems, found by the configuration they were started with, are
 // ended, and the directory removed.
-inline void clear_stale_pairs() {
+inline void clear_stale_dirs() {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator("/tmp", ec)) {
         const std::string name = e.path().filename().string();
@@ -320,28 +321,68 @@ private:
     std::vector<Clock::time_point> rings_;
 };
 
+// The directory of a test's modems, made after clearing those that killed
+// tests left behind, and removed with everything in it at the end. Its owner
+// ends the modems in it before it goes.
+class ModemDir {
+public:
+    ModemDir() {
+        clear_stale_dirs();
+        char tmpl[64];
+        std::snprintf(tmpl, sizeof tmpl, "/tmp/%sXXXXXX", DIR_PREFIX);
+        if (const char* d = ::mkdtemp(tmpl)) path_ = d;
+        if (!path_.empty()) std::ofstream(path_ + "/owner") << ::getpid() << "\n";
+    }
+    ~ModemDir() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    ModemDir(const ModemDir&) = delete;
+    ModemDir& operator=(const ModemDir&) = delete;
+
+    // Empty when it could not be made.
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The program's side of a test: its working directory, dir/work, with the
+// settings of the first port at 2400 baud, this phone list and the title
+// image; its lock directory, dir/locks; and the options that start it there
+// with device as its modem.
+struct ProgramDir {
+    std::string work, locks;
+    e2e::Options options;
+};
+
+inline ProgramDir program_dir(const std::string& dir, const std::string& device, const std::string& list) {
+    ProgramDir p{dir + "/work", dir + "/locks", {}};
+    fs::create_directory(p.work);
+    fs::create_directory(p.locks);
+    std::ofstream(p.work + "/telvix.cnf", std::ios::binary) << "1\r\n2400\r\nTYPE\r\nT\r\n";
+    std::ofstream(p.work + "/telvix.dat", std::ios::binary) << list;
+    fs::copy_file(std::string(TELVIX_SOURCE_DIR) + "/data/TELVIX21.BSV", p.work + "/TELVIX21.BSV");
+    p.options.cwd = p.work;
+    p.options.env = {{"TELVIX_COM1", device}, {"TELVIX_LOCKDIR", p.locks}};
+    return p;
+}
+
 // Two modems that call each other, in a directory of their own.
 class Pair {
 public:
     Pair() {
-        clear_stale_pairs();
-        char tmpl[64];
-        std::snprintf(tmpl, sizeof tmpl, "/tmp/%sXXXXXX", DIR_PREFIX);
-        if (const char* d = ::mkdtemp(tmpl)) dir_ = d;
-        if (dir_.empty()) return;
-        std::ofstream(dir_ + "/owner") << ::getpid() << "\n";
+        if (dir_.path().empty()) return;
         const int caller_port = free_udp_port();
         int callee_port = free_udp_port();
         while (callee_port == caller_port) callee_port = free_udp_port();
         if (caller_port <= 0 || callee_port <= 0) return;
-        caller_ = std::make_unique<Modem>(dir_, "caller", caller_port, callee_port);
-        callee_ = std::make_unique<Modem>(dir_, "callee", callee_port, caller_port);
+        caller_ = std::make_unique<Modem>(dir_.path(), "caller", caller_port, callee_port);
+        callee_ = std::make_unique<Modem>(dir_.path(), "callee", callee_port, caller_port);
     }
     ~Pair() {
         caller_.reset();
         callee_.reset();
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
     Pair(const Pair&) = delete;
     Pair& operator=(const Pair&) = delete;
@@ -349,7 +390,7 @@ public:
     // Both modems up and in fax class, the class in which a call is
     // completed; the callee's line open for the test.
     ::testing::AssertionResult start() {
-        if (!caller_ || !callee_) return ::testing::AssertionFailure() << "could not set up the modems in " << dir_;
+        if (!caller_ || !callee_) return ::testing::AssertionFailure() << "could not set up the modems in " << dir_.path();
         if (auto r = caller_->wait_ready(); !r) return r;
         if (auto r = callee_->wait_ready(); !r) return r;
         {
@@ -362,16 +403,16 @@ public:
         return callee_line_->command("AT+FCLASS=1");
     }
 
-    const std::string& dir() const { return dir_; }
+    const std::string& dir() const { return dir_.path(); }
     Modem& caller() { return *caller_; }
     Modem& callee_modem() { return *callee_; }
     Line& callee() { return *callee_line_; }
     std::string logs() const {
-        return "caller:\n" + slurp(dir_ + "/caller.log") + "callee:\n" + slurp(dir_ + "/callee.log");
+        return "caller:\n" + slurp(dir_.path() + "/caller.log") + "callee:\n" + slurp(dir_.path() + "/callee.log");
     }
 
 private:
-    std::string dir_;
+    ModemDir dir_;
     std::unique_ptr<Modem> caller_, callee_;
     std::unique_ptr<Line> callee_line_;
 };

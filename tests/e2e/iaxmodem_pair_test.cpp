@@ -47,17 +47,11 @@ protected:
         pair = std::make_unique<iax::Pair>();
         ASSERT_FALSE(pair->dir().empty()) << "no directory for the modems";
         ASSERT_TRUE(pair->start()) << pair->logs();
-        work = pair->dir() + "/work";
-        locks = pair->dir() + "/locks";
-        iax::fs::create_directory(work);
-        iax::fs::create_directory(locks);
-        std::ofstream(work + "/telvix.cnf", std::ios::binary) << "1\r\n2400\r\nTYPE\r\nT\r\n";
-        std::ofstream(work + "/telvix.dat", std::ios::binary) << "Callee\r\nthe other iaxmodem\r\n555-1234\r\n";
-        iax::fs::copy_file(std::string(TELVIX_SOURCE_DIR) + "/data/TELVIX21.BSV", work + "/TELVIX21.BSV");
-        e2e::Options opts;
-        opts.cwd = work;
-        opts.env = {{"TELVIX_COM1", pair->caller().device()}, {"TELVIX_LOCKDIR", locks}};
-        s = std::make_unique<e2e::Session>(e2e::binary("telvix"), opts);
+        const iax::ProgramDir p =
+            iax::program_dir(pair->dir(), pair->caller().device(), "Callee\r\nthe other iaxmodem\r\n555-1234\r\n");
+        work = p.work;
+        locks = p.locks;
+        s = std::make_unique<e2e::Session>(e2e::binary("telvix"), p.options);
         ASSERT_TRUE(s->wait_text(10, MAIN_SCREEN));
     }
 
