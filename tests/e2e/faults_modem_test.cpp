@@ -17,6 +17,10 @@ using faults::back_to_main;
 using faults::count_of;
 using faults::dial;
 using faults::dial_to_result_wait;
+using e2e::esc_ends;
+
+// The modem's arguments for a modem that never answers a dial.
+const std::vector<std::string> SILENT = {"--script", "SILENT", "--delay-ms", "200"};
 
 // From the result wait: ENTER takes the call as answered; a second one cuts
 // short the pause before the timer starts (the timer itself drops it).
@@ -69,8 +73,7 @@ TEST(FaultsModemE2E, DeviceGoneAtTheDialGivesTheModemMessage) {
     s.type(e2e::keys::Enter);
     ASSERT_TRUE(back_to_main(s));
     EXPECT_TRUE(c.locks().empty()) << "the restart gives the device up";
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(esc_ends(s));
     EXPECT_FALSE(c.dir.has("telvix.log"));
 }
 
@@ -78,7 +81,7 @@ TEST(FaultsModemE2E, DeviceGoneAtTheDialGivesTheModemMessage) {
 // goes on without spinning, ESC still leaves it, and the main screen comes
 // back with the device given up.
 TEST(FaultsModemE2E, DeviceGoneInTheResultWaitKeepsTheProgramResponsive) {
-    CallSetup c({"--script", "SILENT", "--delay-ms", "200"});
+    CallSetup c(SILENT);
     e2e::Session s(e2e::binary("telvix"), c.options());
     const pid_t pid = program_pid();
     ASSERT_GT(pid, 0);
@@ -93,15 +96,14 @@ TEST(FaultsModemE2E, DeviceGoneInTheResultWaitKeepsTheProgramResponsive) {
     s.type(e2e::keys::Esc);
     ASSERT_TRUE(back_to_main(s));
     EXPECT_TRUE(c.locks().empty());
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(esc_ends(s));
     EXPECT_FALSE(c.dir.has("telvix.log"));
 }
 
 // During the call timer the link is closed already: the simulator going
 // away changes nothing, the timer counts on and the call is logged.
 TEST(FaultsModemE2E, DeviceGoneDuringTheCallTimerChangesNothing) {
-    CallSetup c({"--script", "SILENT", "--delay-ms", "200"});
+    CallSetup c(SILENT);
     e2e::Session s(e2e::binary("telvix"), c.options());
     ASSERT_TRUE(dial_to_result_wait(s, c));
     ASSERT_TRUE(answer(s));
@@ -112,8 +114,7 @@ TEST(FaultsModemE2E, DeviceGoneDuringTheCallTimerChangesNothing) {
     const std::string log = c.dir.read("telvix.log");
     ASSERT_GE(log.size(), 81u);
     EXPECT_EQ(log.substr(log.size() - 81, 7), " Adams ") << log;
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(esc_ends(s));
 }
 
 // ---------------------------------------------------------------- signals
@@ -159,7 +160,7 @@ class SignalDuringCall : public ::testing::TestWithParam<SignalCase> {};
 // signal is not logged.
 TEST_P(SignalDuringCall, RestoresTheTerminalAndReleasesTheDevice) {
     const SignalCase& k = GetParam();
-    CallSetup c({"--script", "SILENT", "--delay-ms", "200"});
+    CallSetup c(SILENT);
     if (k.in_timer) c.dir.write("telvix.log", log_with_one_call());
     e2e::Session s(e2e::binary("telvix"), c.options());
     const pid_t pid = program_pid();
@@ -210,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(FaultsModemE2E, SignalDuringCall,
 // timer: the link stays open through the first, the timer counts on after
 // the second, and the call is logged as usual.
 TEST(FaultsModemE2E, ShrunkTerminalKeepsTheCallGoing) {
-    CallSetup c({"--script", "SILENT", "--delay-ms", "200"});
+    CallSetup c(SILENT);
     e2e::Session s(e2e::binary("telvix"), c.options());
     const pid_t pid = program_pid();
     ASSERT_GT(pid, 0);
@@ -242,8 +243,7 @@ TEST(FaultsModemE2E, ShrunkTerminalKeepsTheCallGoing) {
     const std::string log = c.dir.read("telvix.log");
     EXPECT_TRUE(whole_log(log));
     EXPECT_EQ(count_of(log, "\r\n"), 3u) << "the heading and one record";
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(esc_ends(s));
 }
 
 // ---------------------------------------------------------------- two programs, one modem
@@ -273,8 +273,7 @@ TEST(FaultsModemE2E, GivingUpFreesTheDeviceUntilTheNextCall) {
     EXPECT_EQ(c.locks().size(), 1u);
     s.type(e2e::keys::Esc);
     ASSERT_TRUE(back_to_main(s));
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(esc_ends(s));
     EXPECT_TRUE(c.locks().empty());
 }
 
@@ -282,7 +281,7 @@ TEST(FaultsModemE2E, GivingUpFreesTheDeviceUntilTheNextCall) {
 // the modem nothing, and gets the device once the first has been killed: the
 // lock file that the kill left behind is taken over.
 TEST(FaultsModemE2E, SecondProgramOnTheDeviceThenTheStaleLockTakenOver) {
-    CallSetup c({"--script", "SILENT", "--delay-ms", "200"});
+    CallSetup c(SILENT);
     Dir other;
     faults::lay_out(other, faults::settings("1", "2400", "TYPE", "T"),
                     faults::list_text({{"Clark", "the third", "555-0003"}}));
@@ -325,8 +324,7 @@ TEST(FaultsModemE2E, SecondProgramOnTheDeviceThenTheStaleLockTakenOver) {
     second.type(e2e::keys::Esc);
     ASSERT_TRUE(back_to_main(second, "the third"));
     EXPECT_TRUE(c.locks().empty());
-    second.type(e2e::keys::Esc);
-    EXPECT_EQ(second.wait_exit(), 0);
+    EXPECT_TRUE(esc_ends(second));
 }
 
 }  // namespace
@@ -351,8 +349,7 @@ TEST(FaultsModemE2E, OwnTerminalIsNeverTakenAsTheModem) {
     EXPECT_EQ(s.output().find("ATZ"), std::string::npos);
     s.type(e2e::keys::Enter);
     ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(esc_ends(s));
     EXPECT_TRUE(s.line_mode());
 }
 

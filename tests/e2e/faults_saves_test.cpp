@@ -62,6 +62,15 @@ bool on_screen(e2e::Session& s, const std::string& text) {
     return ::testing::AssertionSuccess();
 }
 
+// The program in dir: Dunn added to its list of three, then ESC.
+::testing::AssertionResult dunn_added(const Dir& dir) {
+    e2e::Session s(e2e::binary("telvix"), in(dir));
+    if (auto r = count_is(s, 3); !r) return r;
+    if (auto r = add_entry(s, "Dunn"); !r) return r;
+    if (auto r = count_is(s, 4); !r) return r;
+    return e2e::esc_ends(s);
+}
+
 std::vector<Entry> list_in(const Dir& dir) {
     auto l = faults::parse_list(dir.read("telvix.dat"));
     return l ? *l : std::vector<Entry>{{"<not a whole list>", "", ""}};
@@ -283,12 +292,7 @@ TEST(FaultsSavesE2E, LinksKeepPointingAtTheSavedList) {
         ASSERT_EQ(symbolic ? ::symlink(real.c_str(), dir.at("telvix.dat").c_str())
                            : ::link(real.c_str(), dir.at("telvix.dat").c_str()),
                   0);
-        e2e::Session s(e2e::binary("telvix"), in(dir));
-        ASSERT_TRUE(count_is(s, 3));
-        ASSERT_TRUE(add_entry(s, "Dunn"));
-        ASSERT_TRUE(count_is(s, 4));
-        s.type(e2e::keys::Esc);
-        EXPECT_EQ(s.wait_exit(), 0);
+        ASSERT_TRUE(dunn_added(dir));
         struct stat st {};
         ASSERT_EQ(::lstat(dir.at("telvix.dat").c_str(), &st), 0);
         EXPECT_EQ(S_ISLNK(st.st_mode), symbolic);
@@ -316,12 +320,7 @@ TEST(FaultsSavesE2E, OnlyTheProgramsOwnLeftoversAreRemoved) {
     dir.write("telvix.dat.new" + dead + ".AbC123", "a leftover");
     ASSERT_EQ(::symlink(dir.at("victim").c_str(), dir.at("telvix.dat.new" + dead + ".XyZ789").c_str()), 0);
     ASSERT_EQ(::mkdir(dir.at("telvix.dat.new" + dead + ".Dir000").c_str(), 0755), 0);
-    e2e::Session s(e2e::binary("telvix"), in(dir));
-    ASSERT_TRUE(count_is(s, 3));
-    ASSERT_TRUE(add_entry(s, "Dunn"));
-    ASSERT_TRUE(count_is(s, 4));
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    ASSERT_TRUE(dunn_added(dir));
     EXPECT_EQ(dir.read("victim"), "the victim's bytes");
     EXPECT_EQ(dir.read("telvix.dat.new20240101"), "the user's own notes");
     EXPECT_FALSE(dir.has("telvix.dat.new" + dead + ".AbC123"));

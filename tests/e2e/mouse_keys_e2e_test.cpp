@@ -10,54 +10,44 @@ namespace {
 
 using namespace screens;
 
-const std::vector<Entry> FIVE = {
-    {"Adams", "the first", "555-0001"},
-    {"Baker", "the second", "555-0002"},
-    {"Clark", "the third", "555-0003"},
-    {"Dentist", "the fourth", "555-0004"},
-    {"Evans", "the fifth", "555-0005"},
-};
-
 // The list window's first item row; item i stands on row FIRST_ROW + i - 1.
 constexpr int FIRST_ROW = 12;
 
-TEST(MouseE2E, AClickOnTheFourthRowDialsTheFourthEntry) {
-    TempDir dir;
+// The program on the main list of the five entries.
+struct MouseE2E : ProgramTest {
+    ::testing::AssertionResult start_on_the_list(std::vector<std::pair<std::string, std::string>> env = {}) {
+        start(Layout::with(FIVE), std::move(env));
+        return wait_main(*s, 5);
+    }
+};
+
+TEST_F(MouseE2E, AClickOnTheFourthRowDialsTheFourthEntry) {
     fs::create_directory(dir.at("locks"));
     const std::string link = dir.at("modem");
     ModemSim sim(link, dir.at("received"), "SILENT", 300);
     ASSERT_TRUE(sim.wait_ready());
-    Layout l;
-    l.entries = FIVE;
-    lay_out(dir, l);
-    e2e::Session s(e2e::binary("telvix"),
-                   options_in(dir, {{"TELVIX_COM1", link}, {"TELVIX_LOCKDIR", dir.at("locks")}}));
-    ASSERT_TRUE(wait_main(s, 5));
-    ASSERT_TRUE(s.wait_text(25, "the first", 1));
+    ASSERT_TRUE(start_on_the_list({{"TELVIX_COM1", link}, {"TELVIX_LOCKDIR", dir.at("locks")}}));
+    e2e::Session& t = *s;
+    ASSERT_TRUE(t.wait_text(25, "the first", 1));
     // The bar is on the first entry; the pointer comes straight from
     // outside the window onto the fourth row and clicks there.
-    s.mouse_press(FIRST_ROW + 3, 20);
-    s.mouse_release(FIRST_ROW + 3, 20);
-    ASSERT_TRUE(s.wait_text(25, "Preparing your modem...", 2));
-    EXPECT_EQ(s.text(24, 2, 10), "the fourth") << s.dump();
-    ASSERT_TRUE(s.wait_until([&] { return contains(dir.read("received"), "ATDT"); }, "the dial command", 15000));
+    t.mouse_press(FIRST_ROW + 3, 20);
+    t.mouse_release(FIRST_ROW + 3, 20);
+    ASSERT_TRUE(t.wait_text(25, "Preparing your modem...", 2));
+    EXPECT_EQ(t.text(24, 2, 10), "the fourth") << t.dump();
+    ASSERT_TRUE(t.wait_until([&] { return contains(dir.read("received"), "ATDT"); }, "the dial command", 15000));
     const std::string sent = dir.read("received");
     EXPECT_TRUE(contains(sent, "0004")) << sent;
     EXPECT_FALSE(contains(sent, "0001")) << sent;
-    s.type(e2e::keys::Esc);
-    ASSERT_TRUE(wait_main(s, 5));
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    t.type(e2e::keys::Esc);
+    ASSERT_TRUE(wait_main(t, 5));
+    EXPECT_TRUE(esc_ends(t));
 }
 
-TEST(MouseE2E, ThePointerHighlightsTheRowUnderIt) {
-    TempDir dir;
-    Layout l;
-    l.entries = FIVE;
-    lay_out(dir, l);
-    e2e::Session s(e2e::binary("telvix"), options_in(dir));
-    ASSERT_TRUE(wait_main(s, 5));
-    ASSERT_TRUE(s.wait_text(25, "the first", 1));
+TEST_F(MouseE2E, ThePointerHighlightsTheRowUnderIt) {
+    ASSERT_TRUE(start_on_the_list());
+    e2e::Session& t = *s;
+    ASSERT_TRUE(t.wait_text(25, "the first", 1));
     struct Step {
         int row, col;   // where the pointer goes
         int bar_row;    // where the bar is then
@@ -75,20 +65,19 @@ TEST(MouseE2E, ThePointerHighlightsTheRowUnderIt) {
     };
     for (const auto& st : steps) {
         SCOPED_TRACE(testing::Message() << "pointer at " << st.row << "," << st.col);
-        s.mouse_move(st.row, st.col);
-        s.settle(100);   // where nothing is to change, give it the chance to go wrong
-        ASSERT_TRUE(s.wait_text(25, st.note, 1));
-        ASSERT_TRUE(s.wait_until([&] { return bar_on(s, st.bar_row, 4); }, "the bar"));
+        t.mouse_move(st.row, st.col);
+        t.settle(100);   // where nothing is to change, give it the chance to go wrong
+        ASSERT_TRUE(t.wait_text(25, st.note, 1));
+        ASSERT_TRUE(t.wait_until([&] { return bar_on(t, st.bar_row, 4); }, "the bar"));
         for (int r = FIRST_ROW; r < FIRST_ROW + 5; ++r) {
             if (r == st.bar_row) continue;
-            EXPECT_FALSE(bar_on(s, r, 4)) << "row " << r << "\n" << s.dump();
+            EXPECT_FALSE(bar_on(t, r, 4)) << "row " << r << "\n" << t.dump();
         }
     }
     // Keys go on from where the pointer left the bar.
-    s.type(e2e::keys::Down);
-    ASSERT_TRUE(s.wait_text(25, "the third", 1));
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    t.type(e2e::keys::Down);
+    ASSERT_TRUE(t.wait_text(25, "the third", 1));
+    EXPECT_TRUE(esc_ends(t));
 }
 
 // A left click, as the terminal sends it: press and release at one cell.
@@ -97,55 +86,45 @@ void click(e2e::Session& s, int row, int col) {
     s.mouse_release(row, col);
 }
 
-TEST(MouseE2E, ClicksPickAMenuItemAndGoToTheFieldsOfTheAddScreen) {
-    TempDir dir;
-    Layout l;
-    l.entries = FIVE;
-    lay_out(dir, l);
-    e2e::Session s(e2e::binary("telvix"), options_in(dir));
-    ASSERT_TRUE(wait_main(s, 5));
-    s.type(e2e::keys::F1);
-    ASSERT_TRUE(s.wait_text(18, "Manually dial a number", 51));
-    click(s, 19, 60);   // "Add to The Telvix's list", the second item
-    ASSERT_TRUE(s.wait_text(17, "Name:", 4)) << s.dump();
-    ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == 17 && s.cursor_col() == 9; }, "the name field"));
-    click(s, 21, 20);   // the number field
-    ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == 21 && s.cursor_col() == 11; }, "the number field"));
-    s.type("555-0099");
-    ASSERT_TRUE(s.wait_text(21, "555-0099", 11));
-    click(s, 17, 30);   // back to the name
-    ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == 17 && s.cursor_col() == 9; }, "the name field again"));
-    s.type("Fisher");
-    ASSERT_TRUE(s.wait_text(17, "Fisher", 9));
-    s.type(e2e::keys::F1);
-    ASSERT_TRUE(wait_main(s, 6));
+TEST_F(MouseE2E, ClicksPickAMenuItemAndGoToTheFieldsOfTheAddScreen) {
+    ASSERT_TRUE(start_on_the_list());
+    e2e::Session& t = *s;
+    t.type(e2e::keys::F1);
+    ASSERT_TRUE(t.wait_text(18, "Manually dial a number", 51));
+    click(t, 19, 60);   // "Add to The Telvix's list", the second item
+    ASSERT_TRUE(t.wait_text(17, "Name:", 4)) << t.dump();
+    ASSERT_TRUE(t.wait_until([&] { return t.cursor_row() == 17 && t.cursor_col() == 9; }, "the name field"));
+    click(t, 21, 20);   // the number field
+    ASSERT_TRUE(t.wait_until([&] { return t.cursor_row() == 21 && t.cursor_col() == 11; }, "the number field"));
+    t.type("555-0099");
+    ASSERT_TRUE(t.wait_text(21, "555-0099", 11));
+    click(t, 17, 30);   // back to the name
+    ASSERT_TRUE(t.wait_until([&] { return t.cursor_row() == 17 && t.cursor_col() == 9; }, "the name field again"));
+    t.type("Fisher");
+    ASSERT_TRUE(t.wait_text(17, "Fisher", 9));
+    t.type(e2e::keys::F1);
+    ASSERT_TRUE(wait_main(t, 6));
     EXPECT_TRUE(contains(dir.read("telvix.dat"), "Fisher\r\n\r\n555-0099\r\n")) << dir.read("telvix.dat");
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(esc_ends(t));
 }
 
-TEST(MouseE2E, AClickInTheDeleteListOnlySelects) {
-    TempDir dir;
-    Layout l;
-    l.entries = FIVE;
-    lay_out(dir, l);
-    e2e::Session s(e2e::binary("telvix"), options_in(dir));
-    ASSERT_TRUE(wait_main(s, 5));
-    ASSERT_TRUE(pick_option(s, 4));
-    ASSERT_TRUE(s.wait_text(10, "F10=delete    ESC=Quit", 11));
-    ASSERT_TRUE(s.wait_until([&] { return s.attr(FIRST_ROW, 4) == 116; }, "the bar on the first"));
-    click(s, FIRST_ROW + 2, 10);
-    ASSERT_TRUE(s.wait_until([&] { return s.attr(FIRST_ROW + 2, 4) == 116; }, "the bar on the third"));
-    s.settle(200);
-    EXPECT_EQ(s.text(22, 12, 19), " Total entries:  5 ") << "the click deletes nothing";
-    s.type(e2e::keys::F10);
-    ASSERT_TRUE(s.wait_text(22, " Total entries:  4 ", 12));
+TEST_F(MouseE2E, AClickInTheDeleteListOnlySelects) {
+    ASSERT_TRUE(start_on_the_list());
+    e2e::Session& t = *s;
+    ASSERT_TRUE(pick_option(t, 4));
+    ASSERT_TRUE(t.wait_text(10, "F10=delete    ESC=Quit", 11));
+    ASSERT_TRUE(t.wait_until([&] { return t.attr(FIRST_ROW, 4) == 116; }, "the bar on the first"));
+    click(t, FIRST_ROW + 2, 10);
+    ASSERT_TRUE(t.wait_until([&] { return t.attr(FIRST_ROW + 2, 4) == 116; }, "the bar on the third"));
+    t.settle(200);
+    EXPECT_EQ(t.text(22, 12, 19), " Total entries:  5 ") << "the click deletes nothing";
+    t.type(e2e::keys::F10);
+    ASSERT_TRUE(t.wait_text(22, " Total entries:  4 ", 12));
     EXPECT_FALSE(contains(dir.read("telvix.dat"), "Clark"));
     EXPECT_TRUE(contains(dir.read("telvix.dat"), "Baker"));
-    s.type(e2e::keys::Esc);
-    ASSERT_TRUE(wait_main(s, 4));
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    t.type(e2e::keys::Esc);
+    ASSERT_TRUE(wait_main(t, 4));
+    EXPECT_TRUE(esc_ends(t));
 }
 
 TEST(KeysE2E, KeysArrivingInOneBurstAreAllTyped) {
@@ -162,8 +141,7 @@ TEST(KeysE2E, KeysArrivingInOneBurstAreAllTyped) {
         TempDir dir;
         Layout l;
         l.settings = "";   // the first start: the configuration comes up
-        lay_out(dir, l);
-        e2e::Session s(e2e::binary("telvix"), options_in(dir));
+        e2e::Session s = run_in(dir, l);
         ASSERT_TRUE(s.wait_text(13, "1", 58));
         const int fields[][2] = {{13, 58}, {15, 56}, {17, 59}, {20, 44}};
         for (size_t i = 0; i < c.writes.size(); ++i) {
@@ -175,8 +153,7 @@ TEST(KeysE2E, KeysArrivingInOneBurstAreAllTyped) {
         }
         ASSERT_TRUE(wait_main(s, 1));
         EXPECT_EQ(dir.read("telvix.cnf"), c.settings);
-        s.type(e2e::keys::Esc);
-        EXPECT_EQ(s.wait_exit(), 0);
+        EXPECT_TRUE(esc_ends(s));
     }
 }
 

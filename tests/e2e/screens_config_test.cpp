@@ -49,24 +49,15 @@ void refused(e2e::Session& s, Field f, const std::string& key, const std::string
     EXPECT_EQ(s.text(f.row, f.col, f.width), padded(value, f.width)) << "\"" << key << "\" was taken\n" << s.dump();
 }
 
-struct Configuration : ::testing::Test {
-    TempDir dir;
-    std::unique_ptr<e2e::Session> s;
+struct Configuration : ProgramTest {
     void open(const std::string& settings) {
         Layout l;
         l.settings = settings;
-        lay_out(dir, l);
-        s = std::make_unique<e2e::Session>(e2e::binary("telvix"), options_in(dir));
+        start(l);
         ASSERT_TRUE(wait_main(*s, 1));
         ASSERT_TRUE(pick_option(*s, 5));
         ASSERT_TRUE(s->wait_text(13, Q1, 23));
         ASSERT_TRUE(cursor_in(*s, PORT));
-    }
-    void TearDown() override {
-        if (s && s->running()) {
-            s->type(e2e::keys::Esc);
-            s->wait_exit(3000);
-        }
     }
 };
 
@@ -74,23 +65,14 @@ TEST_F(Configuration, WindowOverTheFillWithTheCurrentSettings) {
     open("2\r\n2400\r\nless\r\nP\r\n");
     e2e::Session& t = *s;
     // Window 1: rows 9-22, columns 18-63, with a heading line.
-    struct Glyph { int row, col; uint8_t ch; };
-    for (Glyph g : {Glyph{9, 18, 201}, Glyph{9, 63, 187}, Glyph{11, 18, 204}, Glyph{11, 63, 185},
-                    Glyph{22, 18, 200}, Glyph{22, 63, 188}}) {
-        EXPECT_EQ(t.ch(g.row, g.col), g.ch) << g.row << "," << g.col << "\n" << t.dump();
-        EXPECT_EQ(t.attr(g.row, g.col), 31);
-    }
+    EXPECT_TRUE(glyphs_at(t, 31, {{9, 18, 201}, {9, 63, 187}, {11, 18, 204}, {11, 63, 185},
+                                  {22, 18, 200}, {22, 63, 188}}));
     EXPECT_EQ(t.text(10, centred_col(19, 62, 20), 20), "Configure The Telvix");
     EXPECT_EQ(t.attr(12, 30), 31);
     // The shadow, and the fill over the old main screen around it: the
     // version window and the list window are gone.
-    EXPECT_EQ(t.attr(10, 64), 8);
-    EXPECT_EQ(t.attr(23, 20), 8);
-    EXPECT_EQ(t.attr(23, 65), 8);
-    for (auto [row, col] : {std::pair{10, 70}, std::pair{12, 5}, std::pair{22, 2}, std::pair{25, 1}, std::pair{25, 80}}) {
-        EXPECT_EQ(t.ch(row, col), 176) << row << "," << col << "\n" << t.dump();
-        EXPECT_EQ(t.attr(row, col), 127) << row << "," << col;
-    }
+    EXPECT_TRUE(shadowed(t, {{10, 64}, {23, 20}, {23, 65}}));
+    EXPECT_TRUE(filled(t, {{10, 70}, {12, 5}, {22, 2}, {25, 1}, {25, 80}}));
 
     // One question at a time, each field starting from the setting.
     EXPECT_TRUE(field_shows(t, PORT, "2"));

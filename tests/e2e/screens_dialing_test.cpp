@@ -16,15 +16,24 @@ using namespace screens;
 const char* const PROMPT = "Type #, Use ~ to pause 2 seconds";
 const std::string MANUAL_TITLE = "\xB5 Manual Dialing \xC6";
 
-struct DialingScreens : ::testing::Test {
-    TempDir dir;
-    std::unique_ptr<e2e::Session> s;
-    void start(std::vector<std::pair<std::string, std::string>> env = {}) {
-        Layout l;
-        l.entries = {{"Adams", "the first, room 101", "555-0001"}, {"Baker", "the second", "555-0002"}};
-        lay_out(dir, l);
-        s = std::make_unique<e2e::Session>(e2e::binary("telvix"), options_in(dir, std::move(env)));
-        ASSERT_TRUE(wait_main(*s, 2));
+struct DialingScreens : ProgramTest {
+    std::unique_ptr<TempDir> modem;
+    std::unique_ptr<ModemSim> sim;
+
+    // The program on the main list of two entries.
+    ::testing::AssertionResult start_on_the_list(std::vector<std::pair<std::string, std::string>> env = {}) {
+        start(Layout::with({{"Adams", "the first, room 101", "555-0001"}, {"Baker", "the second", "555-0002"}}),
+              std::move(env));
+        return wait_main(*s, 2);
+    }
+    // The same, with the modem simulator answering dials from script.
+    ::testing::AssertionResult start_with_modem(const std::string& script) {
+        modem = std::make_unique<TempDir>();
+        if (modem->path.empty()) return ::testing::AssertionFailure() << "no directory for the modem";
+        fs::create_directory(modem->at("locks"));
+        sim = std::make_unique<ModemSim>(modem->at("tty"), modem->at("received"), script);
+        if (auto r = sim->wait_ready(); !r) return r;
+        return start_on_the_list({{"TELVIX_COM1", modem->at("tty")}, {"TELVIX_LOCKDIR", modem->at("locks")}});
     }
     ::testing::AssertionResult open_window() {
         auto r = pick_option(*s, 1);
@@ -33,34 +42,21 @@ struct DialingScreens : ::testing::Test {
         if (!r) return r;
         return s->wait_until([&] { return s->cursor_row() == 19 && s->cursor_col() == 45; }, "the cursor in the field");
     }
-    void TearDown() override {
-        if (s && s->running()) {
-            s->type(e2e::keys::Esc);
-            s->wait_exit(3000);
-        }
-    }
 };
 
 TEST_F(DialingScreens, WindowFieldAndARefusedCharacter) {
-    start();
+    ASSERT_TRUE(start_on_the_list());
     e2e::Session& t = *s;
     ASSERT_TRUE(open_window());
 
     // Window 3: rows 17-20, columns 44-78, black on light grey, double
     // border, its title centred on the top border, a shadow to the lower right.
-    struct Glyph { int row, col; uint8_t ch; };
-    for (Glyph g : {Glyph{17, 44, 201}, Glyph{17, 78, 187}, Glyph{20, 44, 200}, Glyph{20, 78, 188},
-                    Glyph{19, 44, 186}}) {
-        EXPECT_EQ(t.ch(g.row, g.col), g.ch) << g.row << "," << g.col << "\n" << t.dump();
-        EXPECT_EQ(t.attr(g.row, g.col), 112) << g.row << "," << g.col;
-    }
+    EXPECT_TRUE(glyphs_at(t, 112, {{17, 44, 201}, {17, 78, 187}, {20, 44, 200}, {20, 78, 188}, {19, 44, 186}}));
     const int tcol = centred_col(45, 77, static_cast<int>(MANUAL_TITLE.size()));
     EXPECT_EQ(t.text(17, tcol, static_cast<int>(MANUAL_TITLE.size())), MANUAL_TITLE) << t.dump();
     EXPECT_EQ(t.ch(17, tcol - 1), 205);
     EXPECT_EQ(t.attr(18, 45), 112);
-    EXPECT_EQ(t.attr(18, 79), 8);
-    EXPECT_EQ(t.attr(21, 46), 8);
-    EXPECT_EQ(t.attr(21, 80), 8);
+    EXPECT_TRUE(shadowed(t, {{18, 79}, {21, 46}, {21, 80}}));
     EXPECT_EQ(t.attr(21, 45), 127);
     // The field: row 19, columns 45-77, empty, in the window's colours.
     EXPECT_EQ(t.text(19, 45, 33), std::string(33, ' '));
@@ -93,21 +89,13 @@ TEST_F(DialingScreens, WindowFieldAndARefusedCharacter) {
     ASSERT_TRUE(t.wait_until([&] { return t.cursor_col() == 46; }, "a blank typed"));
     t.type(e2e::keys::Enter);
     ASSERT_TRUE(t.wait_text(25, "the first", 1));
-    for (auto [row, col] : {std::pair{17, 44}, std::pair{18, 60}, std::pair{20, 78}, std::pair{21, 80}}) {
-        EXPECT_EQ(t.ch(row, col), 176) << row << "," << col << "\n" << t.dump();
-        EXPECT_EQ(t.attr(row, col), 127);
-    }
+    EXPECT_TRUE(filled(t, {{17, 44}, {18, 60}, {20, 78}, {21, 80}}));
     EXPECT_TRUE(bar_on(t, 12, 4));
     EXPECT_FALSE(dir.has("telvix.log"));
 }
 
 TEST_F(DialingScreens, BusyRedialConnectAndTheCallTimer) {
-    TempDir modem;
-    ASSERT_FALSE(modem.path.empty());
-    fs::create_directory(modem.at("locks"));
-    ModemSim sim(modem.at("tty"), modem.at("received"), "BUSY,CONNECT");
-    ASSERT_TRUE(sim.wait_ready());
-    start({{"TELVIX_COM1", modem.at("tty")}, {"TELVIX_LOCKDIR", modem.at("locks")}});
+    ASSERT_TRUE(start_with_modem("BUSY,CONNECT"));
     e2e::Session& t = *s;
     ASSERT_TRUE(open_window());
     ASSERT_TRUE(type_into(t, 19, 45, "(555) 0-199"));
@@ -121,16 +109,9 @@ TEST_F(DialingScreens, BusyRedialConnectAndTheCallTimer) {
     const std::string number = "(555) O-199";
     EXPECT_EQ(t.text(19, centred_col(57, 69, 11), 11), number) << t.dump();
     EXPECT_TRUE(contains(t.text(20, 57, 13), "Try #1"));
-    struct Glyph { int row, col; uint8_t ch; };
-    for (Glyph g : {Glyph{17, 56, 218}, Glyph{17, 70, 191}, Glyph{21, 56, 192}, Glyph{21, 70, 217}}) {
-        EXPECT_EQ(t.ch(g.row, g.col), g.ch) << g.row << "," << g.col << "\n" << t.dump();
-        EXPECT_EQ(t.attr(g.row, g.col), 113);
-    }
+    EXPECT_TRUE(glyphs_at(t, 113, {{17, 56, 218}, {17, 70, 191}, {21, 56, 192}, {21, 70, 217}}));
     EXPECT_EQ(t.attr(18, 60), 113);
-    EXPECT_EQ(t.attr(18, 71), 8);
-    EXPECT_EQ(t.attr(18, 72), 8);
-    EXPECT_EQ(t.attr(22, 58), 8);
-    EXPECT_EQ(t.attr(22, 72), 8);
+    EXPECT_TRUE(shadowed(t, {{18, 71}, {18, 72}, {22, 58}, {22, 72}}));
     EXPECT_EQ(t.attr(17, 71), 127);
     // The manual-dialing window is gone.
     EXPECT_EQ(t.ch(17, 44), 176);
@@ -180,7 +161,7 @@ TEST_F(DialingScreens, BusyRedialConnectAndTheCallTimer) {
     ASSERT_NE(rec, std::string::npos) << log;
     EXPECT_EQ(log.substr(rec + 2, 42), " (555) 0-199" + std::string(30, ' ')) << log;
     // The number goes out without the parentheses and the hyphen.
-    EXPECT_TRUE(contains(modem.read("received"), "ATDT555 0199\r\r")) << modem.read("received");
+    EXPECT_TRUE(contains(modem->read("received"), "ATDT555 0199\r\r")) << modem->read("received");
 }
 
 // Giving up a call from the list: ESC in the busy message and ESC while the
@@ -188,12 +169,7 @@ TEST_F(DialingScreens, BusyRedialConnectAndTheCallTimer) {
 // the note on row 24 and the status on row 25 painted over; the try count
 // goes on where the abandoned call stopped.
 TEST_F(DialingScreens, GivingUpRepaintsTheListAndKeepsTheTryCount) {
-    TempDir modem;
-    ASSERT_FALSE(modem.path.empty());
-    fs::create_directory(modem.at("locks"));
-    ModemSim sim(modem.at("tty"), modem.at("received"), "BUSY,BUSY");
-    ASSERT_TRUE(sim.wait_ready());
-    start({{"TELVIX_COM1", modem.at("tty")}, {"TELVIX_LOCKDIR", modem.at("locks")}});
+    ASSERT_TRUE(start_with_modem("BUSY,BUSY"));
     e2e::Session& t = *s;
     ASSERT_TRUE(t.wait_text(25, "the first, room 101", 1));
     t.type(e2e::keys::Enter);
@@ -212,11 +188,7 @@ TEST_F(DialingScreens, GivingUpRepaintsTheListAndKeepsTheTryCount) {
     auto back_on_the_list = [&](const char* after) {
         ASSERT_TRUE(t.wait_text(25, "the first", 1)) << after;
         ASSERT_TRUE(t.wait_until([&] { return t.ch(24, 2) == 176; }, std::string("row 24 filled ") + after));
-        for (auto [row, col] : {std::pair{24, 1}, std::pair{24, 80}, std::pair{17, 54}, std::pair{19, 60},
-                                std::pair{21, 74}, std::pair{22, 76}}) {
-            EXPECT_EQ(t.ch(row, col), 176) << row << "," << col << " " << after << "\n" << t.dump();
-            EXPECT_EQ(t.attr(row, col), 127) << row << "," << col << " " << after;
-        }
+        EXPECT_TRUE(filled(t, {{24, 1}, {24, 80}, {17, 54}, {19, 60}, {21, 74}, {22, 76}})) << after;
         EXPECT_TRUE(bar_on(t, 12, 4)) << after;
         EXPECT_EQ(t.text(22, 13, 18), " Total entries: 2 ") << after;
     };
@@ -238,8 +210,7 @@ TEST_F(DialingScreens, GivingUpRepaintsTheListAndKeepsTheTryCount) {
     back_on_the_list("ESC while the modem is prepared");
     EXPECT_FALSE(dir.has("telvix.log"));
 
-    t.type(e2e::keys::Esc);
-    EXPECT_EQ(t.wait_exit(), 0) << t.dump();
+    EXPECT_TRUE(esc_ends(t));
 }
 
 }  // namespace

@@ -13,28 +13,13 @@ using namespace screens;
 
 constexpr const char* CTRL_E = "\x05";   // clears a field
 
-// A list out of name order: loading keeps the file's order.
-const std::vector<Entry> UNSORTED = {
-    {"Clark", "the third", "555-0003"},
-    {"Adams", "the first", "555-0001"},
-    {"Baker", "the second", "555-0002"},
-};
+// A list out of name order (Clark, Adams, Baker): loading keeps the file's order.
+const std::vector<Entry> UNSORTED = {FIVE[2], FIVE[0], FIVE[1]};
 
-struct EntryScreens : ::testing::Test {
-    TempDir dir;
-    std::unique_ptr<e2e::Session> s;
+struct EntryScreens : ProgramTest {
     void SetUp() override {
-        Layout l;
-        l.entries = UNSORTED;
-        lay_out(dir, l);
-        s = std::make_unique<e2e::Session>(e2e::binary("telvix"), options_in(dir));
+        start(Layout::with(UNSORTED));
         ASSERT_TRUE(wait_main(*s, 3));
-    }
-    void TearDown() override {
-        if (s && s->running()) {
-            s->type(e2e::keys::Esc);
-            s->wait_exit(3000);
-        }
     }
     // Down on the main list until the bar is on the entry of this row.
     ::testing::AssertionResult bar_to(int row) {
@@ -67,8 +52,7 @@ TEST_F(EntryScreens, EditWindowHoldsTheHighlightedEntryAndSavesInNameOrder) {
     EXPECT_EQ(t.ch(15, 2), 201);
     EXPECT_EQ(t.ch(23, 54), 188);
     EXPECT_EQ(t.attr(16, 3), 31);
-    EXPECT_EQ(t.attr(16, 55), 8);   // its shadow
-    EXPECT_EQ(t.attr(24, 4), 8);
+    EXPECT_TRUE(shadowed(t, {{16, 55}, {24, 4}}));
     EXPECT_EQ(t.text(23, centred_col(3, 53, 20), 20), " F1=Save  ESC=Abort ");
     // The fields hold the entry that was highlighted when F1 was pressed.
     EXPECT_TRUE(field_holds(t, 17, 9, 36, "Baker"));
@@ -119,21 +103,14 @@ TEST_F(EntryScreens, DeleteListInRedUntilOneEntryIsLeft) {
     ASSERT_TRUE(t.wait_text(10, "F10=delete    ESC=Quit", 11));
 
     // Window 2 in bright white on red, single border, heading line, no shadow.
-    struct Glyph { int row, col; uint8_t ch; };
-    for (Glyph g : {Glyph{9, 2, 218}, Glyph{9, 41, 191}, Glyph{11, 2, 195}, Glyph{11, 41, 180},
-                    Glyph{22, 2, 192}, Glyph{22, 41, 217}, Glyph{17, 2, 179}}) {
-        EXPECT_EQ(t.ch(g.row, g.col), g.ch) << g.row << "," << g.col << "\n" << t.dump();
-        EXPECT_EQ(t.attr(g.row, g.col), 79) << g.row << "," << g.col;
-    }
-    EXPECT_EQ(t.attr(10, 11), 78);
-    EXPECT_EQ(t.attr(10, 32), 78);
-    EXPECT_EQ(t.attr(10, 33), 79);
+    EXPECT_TRUE(glyphs_at(t, 79, {{9, 2, 218}, {9, 41, 191}, {11, 2, 195}, {11, 41, 180},
+                                  {22, 2, 192}, {22, 41, 217}, {17, 2, 179}}));
+    // The heading and the count line in yellow on red, the border on from
+    // their ends.
     EXPECT_EQ(t.text(22, 12, 19), " Total entries:  3 ");
-    EXPECT_EQ(t.attr(22, 12), 78);
-    EXPECT_EQ(t.attr(22, 30), 78);
-    EXPECT_EQ(t.attr(22, 31), 79);
-    EXPECT_EQ(t.attr(12, 42), 127);   // no shadow
-    EXPECT_EQ(t.attr(23, 4), 127);
+    EXPECT_TRUE(colours_at(t, 78, {{10, 11}, {10, 32}, {22, 12}, {22, 30}}));
+    EXPECT_TRUE(colours_at(t, 79, {{10, 33}, {22, 31}}));
+    EXPECT_TRUE(colours_at(t, FILL_COLOURS, {{12, 42}, {23, 4}})) << "no shadow";
     // The names in the file's order, the bar in red on light grey, the note
     // of the highlighted entry on the info line.
     EXPECT_EQ(t.text(12, 4, 5), "Clark");

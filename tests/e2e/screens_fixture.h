@@ -1,7 +1,8 @@
 // Shared ground of the screen tests: a working directory laid out with the
 // settings file, a phone list and the title image, the real program started
-// in it on an 80x25 pseudo-terminal, and small steps that a user takes
-// (open the options menu, pick an item, type a field one key at a time).
+// in it on an 80x25 pseudo-terminal (on its own or as a fixture), small
+// steps that a user takes (open the options menu, pick an item, type a field
+// one key at a time), and checks of cells: frames, the background fill.
 #pragma once
 
 #include <fcntl.h>
@@ -13,9 +14,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -35,6 +38,16 @@ inline constexpr const char* SETTINGS = "1\r\n2400\r\nTYPE\r\nT\r\n";
 
 struct Entry {
     std::string name, note, number;
+};
+
+// Five entries in name order, each with its place in the list as its note
+// and at the end of its number.
+inline const std::vector<Entry> FIVE = {
+    {"Adams", "the first", "555-0001"},
+    {"Baker", "the second", "555-0002"},
+    {"Clark", "the third", "555-0003"},
+    {"Dentist", "the fourth", "555-0004"},
+    {"Evans", "the fifth", "555-0005"},
 };
 
 // The phone list file for these entries, three lines each.
@@ -58,6 +71,13 @@ struct Layout {
     std::string list;           // when not empty: the list file's bytes as they stand
     bool title_image = true;
     bool list_present = true;
+
+    // The usual files with these entries in the list.
+    static Layout with(std::vector<Entry> list_entries) {
+        Layout l;
+        l.entries = std::move(list_entries);
+        return l;
+    }
 };
 
 inline void lay_out(const TempDir& dir, const Layout& l) {
@@ -78,7 +98,85 @@ inline e2e::Options options_in(const TempDir& dir, std::vector<std::pair<std::st
     return opts;
 }
 
+// The program started in dir once it is laid out (the test waits for its
+// first screen).
+inline e2e::Session run_in(const TempDir& dir, const Layout& l,
+                           std::vector<std::pair<std::string, std::string>> env = {}) {
+    lay_out(dir, l);
+    return e2e::Session(e2e::binary("telvix"), options_in(dir, std::move(env)));
+}
+
+// A fixture of its own directory and the program that a test starts there;
+// a program still running at the end is left with ESC.
+struct ProgramTest : ::testing::Test {
+    TempDir dir;
+    std::unique_ptr<e2e::Session> s;
+
+    void start(const Layout& l, std::vector<std::pair<std::string, std::string>> env = {}) {
+        lay_out(dir, l);
+        s = std::make_unique<e2e::Session>(e2e::binary("telvix"), options_in(dir, std::move(env)));
+    }
+    void TearDown() override {
+        if (s && s->running()) {
+            s->type(e2e::keys::Esc);
+            s->wait_exit(3000);
+        }
+    }
+};
+
 // ---------------------------------------------------------------- screen checks
+
+struct Glyph {
+    int row, col;
+    uint8_t ch;
+};
+
+inline constexpr uint8_t FILL = 176;        // the light shade of the background
+inline constexpr int FILL_COLOURS = 127;
+inline constexpr int SHADOW_COLOURS = 8;    // dark grey on black
+
+// Each glyph at its cell, all in the colours attr; a failure names every
+// cell that differs.
+inline ::testing::AssertionResult glyphs_at(e2e::Session& s, int attr, const std::vector<Glyph>& glyphs) {
+    std::ostringstream wrong;
+    for (const Glyph& g : glyphs) {
+        if (s.ch(g.row, g.col) != g.ch)
+            wrong << g.row << "," << g.col << ": glyph " << int(s.ch(g.row, g.col)) << ", not " << int(g.ch) << "\n";
+        if (s.attr(g.row, g.col) != attr)
+            wrong << g.row << "," << g.col << ": colours " << s.attr(g.row, g.col) << ", not " << attr << "\n";
+    }
+    if (wrong.str().empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong.str() << s.dump();
+}
+
+// Each of the cells holds the glyph ch in the colours attr.
+inline ::testing::AssertionResult cells_hold(e2e::Session& s, uint8_t ch, int attr,
+                                             std::initializer_list<std::pair<int, int>> cells) {
+    std::vector<Glyph> glyphs;
+    for (auto [row, col] : cells) glyphs.push_back({row, col, ch});
+    return glyphs_at(s, attr, glyphs);
+}
+
+// Each of the cells shows the background fill.
+inline ::testing::AssertionResult filled(e2e::Session& s, std::initializer_list<std::pair<int, int>> cells) {
+    return cells_hold(s, FILL, FILL_COLOURS, cells);
+}
+
+// Each of the cells in the colours attr, whatever it shows.
+inline ::testing::AssertionResult colours_at(e2e::Session& s, int attr,
+                                             std::initializer_list<std::pair<int, int>> cells) {
+    std::ostringstream wrong;
+    for (auto [row, col] : cells)
+        if (s.attr(row, col) != attr) wrong << row << "," << col << ": colours " << s.attr(row, col) << ", not " << attr << "\n";
+    if (wrong.str().empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong.str() << s.dump();
+}
+
+// Each of the cells lies in a window's shadow.
+inline ::testing::AssertionResult shadowed(e2e::Session& s, std::initializer_list<std::pair<int, int>> cells) {
+    return colours_at(s, SHADOW_COLOURS, cells);
+}
+
 
 // Whether the screen holds the text anywhere.
 inline bool screen_holds(e2e::Session& s, const std::string& text) {
@@ -227,5 +325,6 @@ inline bool date_block_current(e2e::Session& s) {
 }
 
 using e2e::ModemSim;
+using e2e::esc_ends;
 
 }  // namespace screens

@@ -17,25 +17,11 @@ const std::vector<Entry> THREE = {
     {"Clark", "", "555-0003"},
 };
 
-struct MainScreen : ::testing::Test {
-    TempDir dir;
-    std::unique_ptr<e2e::Session> s;
-    void start(const Layout& l) {
-        lay_out(dir, l);
-        s = std::make_unique<e2e::Session>(e2e::binary("telvix"), options_in(dir));
-    }
+struct MainScreen : ProgramTest {
     void SetUp() override {
-        Layout l;
-        l.entries = THREE;
-        start(l);
+        start(Layout::with(THREE));
         ASSERT_TRUE(wait_main(*s, 3));
         ASSERT_TRUE(s->wait_text(25, "the first note", 1));
-    }
-    void TearDown() override {
-        if (s && s->running()) {
-            s->type(e2e::keys::Esc);
-            s->wait_exit();
-        }
     }
 };
 
@@ -55,10 +41,7 @@ TEST_F(MainScreen, VersionWindowInRedWithItsShadow) {
     EXPECT_EQ(t.attr(10, col - 1), 78);
     EXPECT_EQ(t.attr(10, col + 11), 78);
     // The shadow to the lower right, over the background fill.
-    EXPECT_EQ(t.attr(10, 78), 8);
-    EXPECT_EQ(t.attr(10, 79), 8);
-    EXPECT_EQ(t.attr(15, 51), 8);
-    EXPECT_EQ(t.attr(15, 79), 8);
+    EXPECT_TRUE(shadowed(t, {{10, 78}, {10, 79}, {15, 51}, {15, 79}}));
     EXPECT_EQ(t.attr(9, 78), 127);   // beside the top row: no shadow
     EXPECT_EQ(t.attr(15, 50), 127);
 }
@@ -66,12 +49,8 @@ TEST_F(MainScreen, VersionWindowInRedWithItsShadow) {
 TEST_F(MainScreen, ListWindowHeadingItemsCountAndFill) {
     e2e::Session& t = *s;
     // The frame with its heading line.
-    struct Glyph { int row, col; uint8_t ch; };
-    for (Glyph g : {Glyph{9, 2, 201}, Glyph{9, 41, 187}, Glyph{11, 2, 204}, Glyph{11, 41, 185},
-                    Glyph{22, 2, 200}, Glyph{22, 41, 188}, Glyph{16, 2, 186}}) {
-        EXPECT_EQ(t.ch(g.row, g.col), g.ch) << g.row << "," << g.col << "\n" << t.dump();
-        EXPECT_EQ(t.attr(g.row, g.col), 31) << g.row << "," << g.col;
-    }
+    EXPECT_TRUE(glyphs_at(t, 31, {{9, 2, 201}, {9, 41, 187}, {11, 2, 204}, {11, 41, 185},
+                                  {22, 2, 200}, {22, 41, 188}, {16, 2, 186}}));
     EXPECT_EQ(t.text(10, centred_col(3, 40, 32), 32), LIST_TITLE);
     // The count line centred on the bottom border, in the window's colours.
     const std::string count = " Total entries: 3 ";
@@ -87,13 +66,8 @@ TEST_F(MainScreen, ListWindowHeadingItemsCountAndFill) {
     EXPECT_EQ(t.attr(12, 40), 113);
     EXPECT_EQ(t.attr(13, 4), 31);
     // The shadow of the list window and the background fill around it.
-    EXPECT_EQ(t.attr(12, 42), 8);
-    EXPECT_EQ(t.attr(23, 4), 8);
-    EXPECT_EQ(t.attr(23, 43), 8);
-    for (auto [row, col] : {std::pair{9, 1}, std::pair{16, 60}, std::pair{23, 2}, std::pair{24, 80}, std::pair{9, 45}}) {
-        EXPECT_EQ(t.ch(row, col), 176) << row << "," << col;
-        EXPECT_EQ(t.attr(row, col), 127) << row << "," << col;
-    }
+    EXPECT_TRUE(shadowed(t, {{12, 42}, {23, 4}, {23, 43}}));
+    EXPECT_TRUE(filled(t, {{9, 1}, {16, 60}, {23, 2}, {24, 80}, {9, 45}}));
 }
 
 TEST_F(MainScreen, InfoLineFollowsTheBarWithEachNote) {
@@ -130,12 +104,8 @@ TEST_F(MainScreen, OptionsMenuOverTheLowerRightAndEscRepaintsIt) {
     ASSERT_TRUE(t.wait_text(18, "Manually dial a number", 51));
 
     // Window 3: rows 17-24, columns 49-77, double border, no shadow.
-    struct Glyph { int row, col; uint8_t ch; };
-    for (Glyph g : {Glyph{17, 49, 201}, Glyph{17, 77, 187}, Glyph{24, 49, 200}, Glyph{24, 77, 188},
-                    Glyph{20, 49, 186}, Glyph{24, 60, 205}}) {
-        EXPECT_EQ(t.ch(g.row, g.col), g.ch) << g.row << "," << g.col << "\n" << t.dump();
-        EXPECT_EQ(t.attr(g.row, g.col), 31) << g.row << "," << g.col;
-    }
+    EXPECT_TRUE(glyphs_at(t, 31, {{17, 49, 201}, {17, 77, 187}, {24, 49, 200}, {24, 77, 188},
+                                  {20, 49, 186}, {24, 60, 205}}));
     const std::string title = "\xCD\xB5 ENTER=pick  ESC=back \xC6";
     EXPECT_EQ(t.text(17, centred_col(50, 76, static_cast<int>(title.size())), static_cast<int>(title.size())), title);
     const char* items[] = {"Manually dial a number", "Add to The Telvix's list", "Edit an entry",
@@ -164,11 +134,7 @@ TEST_F(MainScreen, OptionsMenuOverTheLowerRightAndEscRepaintsIt) {
     t.type(e2e::keys::Esc);
     ASSERT_TRUE(t.wait_until([&] { return t.ch(17, 49) == 176; }, "the menu area filled again"));
     // Rows 17-24, columns 44-80 hold the background fill again.
-    for (auto [row, col] : {std::pair{17, 44}, std::pair{17, 49}, std::pair{18, 51}, std::pair{21, 60},
-                            std::pair{24, 77}, std::pair{24, 80}, std::pair{20, 44}}) {
-        EXPECT_EQ(t.ch(row, col), 176) << row << "," << col << "\n" << t.dump();
-        EXPECT_EQ(t.attr(row, col), 127) << row << "," << col;
-    }
+    EXPECT_TRUE(filled(t, {{17, 44}, {17, 49}, {18, 51}, {21, 60}, {24, 77}, {24, 80}, {20, 44}}));
     // The list starts again on its first entry, with its note.
     ASSERT_TRUE(t.wait_text(25, "the first note", 1));
     EXPECT_EQ(t.attr(12, 4), 113);
@@ -198,8 +164,7 @@ TEST_P(MainScreenCount, CountLineAndPositionMark) {
         l.entries.push_back({name, "note " + std::to_string(i), "555"});
     }
     l.list_present = p.entries > 0;
-    lay_out(dir, l);
-    e2e::Session s(e2e::binary("telvix"), options_in(dir));
+    e2e::Session s = run_in(dir, l);
     const int shown = p.entries > 0 ? p.entries : 1;
     ASSERT_TRUE(wait_main(s, shown));
 
@@ -218,8 +183,7 @@ TEST_P(MainScreenCount, CountLineAndPositionMark) {
     if (p.entries > 10) {
         EXPECT_EQ(s.text(21, 4, 8), "Name 010");
     }
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(esc_ends(s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, MainScreenCount,

@@ -36,12 +36,8 @@ const Problem NO_MEMORY{9,
 // bright white on black, with its shadow to the lower right.
 void expect_problem_box(e2e::Session& s, const Problem& p) {
     const int last = 9 + p.rows - 1;
-    struct Glyph { int row, col; uint8_t ch; };
-    for (Glyph g : {Glyph{9, 16, 201}, Glyph{9, 64, 187}, Glyph{last, 16, 200}, Glyph{last, 64, 188},
-                    Glyph{12, 16, 186}, Glyph{last, 40, 205}}) {
-        EXPECT_EQ(s.ch(g.row, g.col), g.ch) << g.row << "," << g.col << "\n" << s.dump();
-        EXPECT_EQ(s.attr(g.row, g.col), 79) << g.row << "," << g.col;
-    }
+    EXPECT_TRUE(glyphs_at(s, 79, {{9, 16, 201}, {9, 64, 187}, {last, 16, 200}, {last, 64, 188},
+                                  {12, 16, 186}, {last, 40, 205}}));
     EXPECT_EQ(s.text(9, centred_col(17, 63, 12), 12), " The Telvix ") << s.dump();
     EXPECT_EQ(s.ch(9, centred_col(17, 63, 12) - 1), 205);
     EXPECT_EQ(s.text(10, 17, 47), std::string(47, ' '));
@@ -56,15 +52,8 @@ void expect_problem_box(e2e::Session& s, const Problem& p) {
     }
     EXPECT_EQ(s.text(last - 1, 17, 47), std::string(47, ' '));
     // The shadow, and the cleared screen around the box.
-    for (auto [row, col] : {std::pair{10, 65}, std::pair{10, 66}, std::pair{last, 66}, std::pair{last + 1, 18},
-                            std::pair{last + 1, 66}}) {
-        EXPECT_EQ(s.attr(row, col), 8) << "shadow at " << row << "," << col;
-    }
-    for (auto [row, col] : {std::pair{1, 1}, std::pair{9, 15}, std::pair{9, 65}, std::pair{last + 1, 17},
-                            std::pair{last + 2, 40}, std::pair{25, 80}, std::pair{5, 40}}) {
-        EXPECT_EQ(s.ch(row, col), ' ') << row << "," << col;
-        EXPECT_EQ(s.attr(row, col), 15) << row << "," << col;
-    }
+    EXPECT_TRUE(shadowed(s, {{10, 65}, {10, 66}, {last, 66}, {last + 1, 18}, {last + 1, 66}}));
+    EXPECT_TRUE(cells_hold(s, ' ', 15, {{1, 1}, {9, 15}, {9, 65}, {last + 1, 17}, {last + 2, 40}, {25, 80}, {5, 40}}));
 }
 
 // The lines are still on the terminal after the program has handed it back.

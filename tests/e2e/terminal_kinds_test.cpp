@@ -54,19 +54,11 @@ bool sets_colour(const std::vector<int>& params) {
 const std::vector<std::pair<std::string, std::string>> C_LOCALE = {
     {"LC_ALL", "C"}, {"LANG", "C"}, {"TERM", "xterm-color"}};
 
-const std::vector<Entry> FOUR = {
-    {"Adams", "the first", "555-0001"},
-    {"Baker", "the second", "555-0002"},
-    {"Clark", "the third", "555-0003"},
-    {"Dentist", "the fourth", "555-0004"},
-};
+const std::vector<Entry> FOUR(FIVE.begin(), FIVE.begin() + 4);
 
 TEST(TerminalKinds, CLocaleSendsOnlyAsciiWithLinesFromTheLineDrawingSet) {
     TempDir dir;
-    Layout l;
-    l.entries = FOUR;
-    lay_out(dir, l);
-    e2e::Session s(e2e::binary("telvix"), options_in(dir, C_LOCALE));
+    e2e::Session s = run_in(dir, Layout::with(FOUR), C_LOCALE);
     ASSERT_TRUE(wait_main(s, 4));
     // The options menu too, and back: more frames and the bar on new rows.
     s.type(e2e::keys::F1);
@@ -81,8 +73,7 @@ TEST(TerminalKinds, CLocaleSendsOnlyAsciiWithLinesFromTheLineDrawingSet) {
     EXPECT_EQ(s.text(12, 4, 5), "Adams");
     s.type(e2e::keys::Esc);
     ASSERT_TRUE(s.wait_until([&] { return s.unicode(18, 51) == U'.'; }, "the menu gone"));
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(esc_ends(s));
     const size_t at = first_high_byte(s.output());
     EXPECT_EQ(at, std::string::npos) << "byte " << int(static_cast<unsigned char>(s.output()[at])) << " at " << at;
 }
@@ -93,8 +84,7 @@ TEST(TerminalKinds, CLocaleKeepsTheLastScreenReadableInAscii) {
     TempDir dir;
     Layout l;
     l.title_image = false;
-    lay_out(dir, l);
-    e2e::Session s(e2e::binary("telvix"), options_in(dir, C_LOCALE));
+    e2e::Session s = run_in(dir, l, C_LOCALE);
     EXPECT_EQ(s.wait_exit(), 2) << s.dump();
     EXPECT_TRUE(contains(s.output(), "PROBLEM!")) << s.dump();
     EXPECT_EQ(first_high_byte(s.output()), std::string::npos);
@@ -108,15 +98,11 @@ TEST(TerminalKinds, NonEmptyNoColorSendsNoColour) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("NO_COLOR=\"") + c.value + "\"");
         TempDir dir;
-        Layout l;
-        l.entries = FOUR;
-        lay_out(dir, l);
-        e2e::Session s(e2e::binary("telvix"), options_in(dir, {{"NO_COLOR", c.value}}));
+        e2e::Session s = run_in(dir, Layout::with(FOUR), {{"NO_COLOR", c.value}});
         ASSERT_TRUE(wait_main(s, 4));
         s.type(e2e::keys::Down);
         ASSERT_TRUE(s.wait_text(25, "the second", 1));
-        s.type(e2e::keys::Esc);
-        EXPECT_EQ(s.wait_exit(), 0);
+        EXPECT_TRUE(esc_ends(s));
         bool coloured = false, reversed = false;
         for (const auto& p : sgr_params(s.output())) {
             coloured = coloured || sets_colour(p);
@@ -141,8 +127,7 @@ TEST(TerminalKinds, TerminalsThatCannotPlaceTheCursorAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.term);
         TempDir dir;
-        lay_out(dir, Layout{});
-        e2e::Session s(e2e::binary("telvix"), options_in(dir, {{"TERM", c.term}}));
+        e2e::Session s = run_in(dir, Layout{}, {{"TERM", c.term}});
         EXPECT_EQ(s.wait_exit(), 1);
         EXPECT_TRUE(contains(s.output(), c.message)) << s.output();
         EXPECT_TRUE(contains(s.output(), c.term)) << s.output();

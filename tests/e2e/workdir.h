@@ -1,6 +1,7 @@
 // What end-to-end tests share besides the terminal harness: a temporary
-// working directory for the program, and the modem simulator as a child
-// process that links its pseudo-terminal at a given path.
+// working directory for the program, the way out of it that every test
+// takes at the end, and the modem simulator as a child process that links
+// its pseudo-terminal at a given path.
 #pragma once
 
 #include <fcntl.h>
@@ -62,6 +63,14 @@ struct WorkDir {
         return at(name);
     }
 };
+
+// ESC on the main list ends the program with status 0.
+inline ::testing::AssertionResult esc_ends(Session& s) {
+    s.type(keys::Esc);
+    const int status = s.wait_exit();
+    if (status == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "ESC ended the program with " << status << "\n" << s.dump();
+}
 
 // telvix-modemsim from its start to its end, whatever way the test leaves:
 // its terminal linked at link, every byte it receives kept in record, dials
