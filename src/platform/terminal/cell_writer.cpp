@@ -42,11 +42,6 @@ void CellWriter::forget() {
     pen_known_ = false;
 }
 
-std::string CellWriter::glyph_of(uint8_t ch) const {
-    if (glyph) return glyph(ch);
-    return cp437_to_utf8(ch);
-}
-
 void CellWriter::move_to(int row, int col, const CellBuffer& target, std::string& out) {
     if (row == row_ && col == col_) return;
     std::string best = caps_.cup(row, col);
@@ -63,7 +58,7 @@ void CellWriter::move_to(int row, int col, const CellBuffer& target, std::string
             for (int c = col_; c < col && same_pen && again.size() < best.size(); ++c) {
                 const Cell& cell = target.at(row + 1, c + 1);
                 same_pen = style_for(cell.attr, depth_) == pen_;
-                again += glyph_of(cell.ch);
+                again += cp437_to_utf8(cell.ch);
             }
             if (same_pen) consider(again);
         } else {
@@ -114,7 +109,7 @@ std::string CellWriter::update(const CellBuffer& screen) {
     shown_.change_to(screen, [&](int r, int c, const Cell& cell) {
         move_to(r, c, screen, out);
         set_pen(style_for(cell.attr, depth_), out);
-        out += glyph_of(cell.ch);
+        out += cp437_to_utf8(cell.ch);
         // After the last column the cursor waits to wrap: only an
         // absolute move is sure to take it anywhere from there.
         if (c + 1 == COLS) row_ = col_ = -1;

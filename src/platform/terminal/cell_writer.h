@@ -70,13 +70,9 @@ public:
     // screen's cursor when that is shown.
     std::string update(const CellBuffer& screen);
 
-    // The glyph bytes of a cell's character (UTF-8 by default).
-    std::function<std::string(uint8_t ch)> glyph;
-
 private:
     void move_to(int row, int col, const CellBuffer& target, std::string& out);
     void set_pen(const TermStyle& want, std::string& out);
-    std::string glyph_of(uint8_t ch) const;
 
     Caps caps_;
     Depth depth_;
