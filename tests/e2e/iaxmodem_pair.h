@@ -390,7 +390,8 @@ public:
     // Both modems up and in fax class, the class in which a call is
     // completed; the callee's line open for the test.
     ::testing::AssertionResult start() {
-        if (!caller_ || !callee_) return ::testing::AssertionFailure() << "could not set up the modems in " << dir_.path();
+        if (!caller_ || !callee_)
+            return ::testing::AssertionFailure() << "could not set up the modems in " << dir_.path();
         if (auto r = caller_->wait_ready(); !r) return r;
         if (auto r = callee_->wait_ready(); !r) return r;
         {

@@ -167,7 +167,8 @@ inline ::testing::AssertionResult colours_at(e2e::Session& s, int attr,
                                              std::initializer_list<std::pair<int, int>> cells) {
     std::ostringstream wrong;
     for (auto [row, col] : cells)
-        if (s.attr(row, col) != attr) wrong << row << "," << col << ": colours " << s.attr(row, col) << ", not " << attr << "\n";
+        if (s.attr(row, col) != attr)
+            wrong << row << "," << col << ": colours " << s.attr(row, col) << ", not " << attr << "\n";
     if (wrong.str().empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << wrong.str() << s.dump();
 }

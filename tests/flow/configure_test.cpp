@@ -7,12 +7,6 @@
 namespace flow_test {
 namespace {
 
-using app::Step;
-using tk::K_DOWN;
-using tk::K_ENTER;
-using tk::K_ESC;
-using tk::K_F1;
-
 // Files as the platform gives them, with the save failing or counted.
 class WatchedFiles : public plat::FilePort {
 public:

@@ -20,6 +20,13 @@
 
 namespace flow_test {
 
+// The steps and the keys that the flow tests speak of.
+using app::Step;
+using tk::K_DOWN;
+using tk::K_ENTER;
+using tk::K_ESC;
+using tk::K_F1;
+
 constexpr char SHADE = '\xB0';
 
 inline std::vector<app::Step>& path() {

@@ -6,10 +6,6 @@
 namespace flow_test {
 namespace {
 
-using app::Step;
-using tk::K_ENTER;
-using tk::K_ESC;
-
 // A short settings file leads to the configuration screen with the speed
 // read from it as the answer. A speed with something after its digits has
 // the value of one of the four speeds, but the serial line cannot be opened

@@ -7,12 +7,6 @@
 namespace flow_test {
 namespace {
 
-using app::Step;
-using tk::K_DOWN;
-using tk::K_ENTER;
-using tk::K_ESC;
-using tk::K_F1;
-
 class MainScreen : public Flow {
 protected:
     void SetUp() override {

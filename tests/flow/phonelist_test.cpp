@@ -9,9 +9,6 @@
 namespace flow_test {
 namespace {
 
-using app::Step;
-using tk::K_ESC;
-
 class PhoneList : public Flow {
 protected:
     void SetUp() override {

@@ -9,10 +9,6 @@
 namespace flow_test {
 namespace {
 
-using app::Step;
-using tk::K_ENTER;
-using tk::K_ESC;
-
 TEST_F(Flow, FirstStartAsksTheFourQuestionsWithDefaultsAndShowsTheDefaultEntry) {
     keys({K_ENTER, K_ENTER, K_ENTER});
     shot("last question");

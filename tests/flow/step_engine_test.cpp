@@ -8,7 +8,6 @@
 
 #include "flow_fixture.h"
 
-using app::Step;
 using namespace flow_test;
 
 namespace {

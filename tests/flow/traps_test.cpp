@@ -6,12 +6,7 @@
 namespace flow_test {
 namespace {
 
-using app::Step;
 using app::Trap;
-using tk::K_DOWN;
-using tk::K_ENTER;
-using tk::K_ESC;
-using tk::K_F1;
 
 struct Problem {
     Step step;

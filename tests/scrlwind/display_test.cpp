@@ -56,8 +56,7 @@ TEST_F(Display, TheBarExchangesForegroundAndBackground) {
         SCOPED_TRACE(t.text_colour);
         DELWIND(1);
         window(10, 40, 2, t.text_colour);
-        Call c;
-        c.items = numbered(3);
+        Call c = on_items(3);
         c.item = 2;
         run(c, {K_ESC});
         EXPECT_EQ(attr_at(1), t.row);
@@ -70,8 +69,7 @@ TEST_F(Display, TheBarExchangesForegroundAndBackground) {
 TEST_F(Display, AMarkColourColoursTheMarkColumnOnly) {
     SETSCRL(0, 0, 14);
     window(10);
-    Call c;
-    c.items = numbered(3);
+    Call c = on_items(3);
     run(c, {K_ESC});
     EXPECT_EQ(attr_at(1, 1), 112 + 14);   // on the bar
     EXPECT_EQ(attr_at(1, 2), 113);
@@ -127,10 +125,7 @@ TEST_F(Display, ThePositionMarkShowsWhereTheItemIsInTheList) {
         SCOPED_TRACE(t.item);
         DELWIND(2);
         main_window();
-        Call c;
-        c.items = numbered(25);
-        c.item = t.item;
-        c.line = 6;
+        Call c = on_items(25, t.item, 6);
         run(c, {K_ESC});
         for (int r = 1; r <= 10; ++r) EXPECT_EQ(border_at(r), r == t.row ? t.mark : DOUBLE_V) << r;
     }
@@ -139,8 +134,7 @@ TEST_F(Display, ThePositionMarkShowsWhereTheItemIsInTheList) {
 TEST_F(Display, ThePositionMarkMovesWithTheHighlight) {
     SETSCRL(1, 0, 0);
     main_window();
-    Call c;
-    c.items = numbered(25);
+    Call c = on_items(25);
     run(c, {K_END, K_ESC});
     for (int r = 1; r <= 9; ++r) EXPECT_EQ(border_at(r), DOUBLE_V) << r;
     EXPECT_EQ(border_at(10), ARROW_UP);
@@ -154,8 +148,7 @@ TEST_F(Display, AFunctionKeyPutsTheBorderBackInPlaceOfTheMark) {
     main_window();
     INFOLINE(25, 1, 80, 31);
     B4SCRL("ER1", "");
-    Call c;
-    c.items = numbered(25);
+    Call c = on_items(25);
     c.infos = c.items;
     run(c, {K_DOWN, K_F1});
     EXPECT_EQ(c.result, 1);
@@ -180,8 +173,7 @@ TEST_F(Display, ThePositionMarkNeedsALineFrame) {
         SCOPED_TRACE(t.style);
         DELWIND(1);
         window(10, 40, t.style);
-        Call c;
-        c.items = numbered(20);
+        Call c = on_items(20);
         run(c, {K_ESC});
         EXPECT_EQ(border_at(1), t.mark);
         run(c, {K_END, K_ESC});
@@ -191,13 +183,11 @@ TEST_F(Display, ThePositionMarkNeedsALineFrame) {
 
 TEST_F(Display, NoPositionMarkWithoutTheFlagOrForOneItem) {
     main_window();
-    Call c;
-    c.items = numbered(25);
+    Call c = on_items(25);
     run(c, {K_DOWN, K_ESC});
     for (int r = 1; r <= 10; ++r) EXPECT_EQ(border_at(r), DOUBLE_V) << r;
     SETSCRL(1, 0, 0);
-    Call one;
-    one.items = numbered(1);
+    Call one = on_items(1);
     run(one, {K_ESC});
     EXPECT_EQ(border_at(1), DOUBLE_V);
 }
@@ -288,16 +278,14 @@ TEST_F(Display, TheHeadingLineScrollsWithTheItems) {
 
 TEST_F(Display, AnEmptyHeadingLeavesTheTitle) {
     main_window();
-    Call c;
-    c.items = numbered(3);
+    Call c = on_items(3);
     run(c, {K_ESC});
     EXPECT_NE(plat::headless::row_text(scr(), 10).find("ENTER=dial  F1=options  ESC=done"), std::string::npos);
 }
 
 TEST_F(Display, OptionSMarksTheCurrentItemUntilEnter) {
     window(10);
-    Call c;
-    c.items = numbered(4);
+    Call c = on_items(4);
     c.options = "S";
     run(c, {K_DOWN, K_ESC});
     EXPECT_EQ(mark_at(1), ' ');
@@ -311,8 +299,7 @@ TEST_F(Display, OptionSMarksTheCurrentItemUntilEnter) {
 TEST_F(Display, TheInfoLineFollowsTheHighlight) {
     main_window();
     INFOLINE(25, 1, 80, 31);
-    Call c;
-    c.items = numbered(5);
+    Call c = on_items(5);
     c.infos = {"", "First note", "Second note", "Third note"};
     run(c, {K_DOWN, K_ESC});
     EXPECT_EQ(info(), "Second note");

@@ -44,10 +44,7 @@ TEST_F(Exits, TheExitKeysDecideWhichKeysEndTheList) {
     for (const auto& t : cases) {
         SCOPED_TRACE(std::string("exits \"") + t.exits + "\" key " + std::to_string(t.key));
         B4SCRL(t.exits, "");
-        Call c;
-        c.items = numbered(5);
-        c.item = 3;
-        c.line = 3;
+        Call c = on_items(5, 3, 3);
         const int before = bells();
         if (t.want >= 0) {
             run(c, {t.key});
@@ -65,8 +62,7 @@ TEST_F(Exits, TheExitKeysDecideWhichKeysEndTheList) {
 TEST_F(Exits, TheExitKeysServeOneListOnly) {
     window(10);
     B4SCRL("E0", "");
-    Call c;
-    c.items = numbered(5);
+    Call c = on_items(5);
     run(c, {K_F10});
     EXPECT_EQ(c.result, 10);
     run(c, {K_F10, K_ENTER});   // back to ESC and ENTER
@@ -112,10 +108,7 @@ TEST_F(Exits, EdgeExitModeGivesTheEdgeKeysAsResults) {
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
         B4SCRL("X", "");
-        Call c;
-        c.items = numbered(5);
-        c.item = t.item;
-        c.line = t.item;
+        Call c = on_items(5, t.item, t.item);
         run(c, {t.key});
         EXPECT_EQ(c.result, t.want);
         EXPECT_EQ(c.item, t.item);
@@ -142,16 +135,14 @@ TEST_F(Exits, EdgeExitModeShowsNoPositionMark) {
     SETSCRL(1, 0, 0);
     window(10);
     B4SCRL("XE", "");
-    Call c;
-    c.items = numbered(5);
+    Call c = on_items(5);
     run(c, {K_DOWN, K_ESC});
     for (int r = 1; r <= 10; ++r) EXPECT_EQ(border_at(r), DOUBLE_V) << r;
 }
 
 TEST_F(Exits, PlusAndMinusMarkItemsAndTheMarksComeBack) {
     window(10);
-    Call c;
-    c.items = numbered(5);
+    Call c = on_items(5);
     c.options = "M";
     run(c, {'+', K_DOWN, '+', '+', K_UP, '-', K_UP, K_UP, K_ESC});
     EXPECT_EQ(c.result, 27);
@@ -166,10 +157,7 @@ TEST_F(Exits, PlusAndMinusMarkItemsAndTheMarksComeBack) {
 
 TEST_F(Exits, PlusOnTheLastItemOnlyRedisplaysIt) {
     window(10);
-    Call c;
-    c.items = numbered(3);
-    c.item = 3;
-    c.line = 3;
+    Call c = on_items(3, 3, 3);
     c.options = "M";
     run(c, {'+', K_ESC});
     EXPECT_EQ(c.item, 3);
@@ -181,8 +169,7 @@ TEST_F(Exits, PlusOnTheLastItemOnlyRedisplaysIt) {
 
 TEST_F(Exits, NoMarksGiveAnEmptyString) {
     window(10);
-    Call c;
-    c.items = numbered(3);
+    Call c = on_items(3);
     c.options = "M";
     run(c, {'+', K_UP, '-', K_ESC});
     EXPECT_EQ(c.options, "");
@@ -190,8 +177,7 @@ TEST_F(Exits, NoMarksGiveAnEmptyString) {
 
 TEST_F(Exits, BlankMarksEverythingAndThenNothing) {
     window(10);
-    Call c;
-    c.items = numbered(4);
+    Call c = on_items(4);
     c.options = "M";
     run(c, {'+', K_SPACE, K_ESC});
     EXPECT_EQ(c.options, std::string(4, MARKED));
@@ -218,8 +204,7 @@ TEST_F(Exits, MarkingAllLeavesSeparatorsUnmarked) {
 
 TEST_F(Exits, InsAndDelMarkWhenTheyAreNoExitKeys) {
     window(10);
-    Call c;
-    c.items = numbered(3);
+    Call c = on_items(3);
     c.options = "M";
     run(c, {K_INS, K_INS, K_UP, K_DEL, K_ESC});
     EXPECT_EQ(c.options, std::string("\x10  "));
@@ -235,8 +220,7 @@ TEST_F(Exits, InsAndDelMarkWhenTheyAreNoExitKeys) {
 
 TEST_F(Exits, InitialMarksAreUsedOnlyWhenOnePerItem) {
     window(10);
-    Call c;
-    c.items = numbered(3);
+    Call c = on_items(3);
     B4SCRL("", " \x10\x10");
     c.options = "M";
     run(c, {K_ESC});
@@ -284,10 +268,7 @@ TEST_F(Exits, InEdgeExitModeAChangedMarkEndsTheList) {
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
         B4SCRL("XE", t.marks);
-        Call c;
-        c.items = numbered(3);
-        c.item = t.item;
-        c.line = t.item;
+        Call c = on_items(3, t.item, t.item);
         c.options = "M";
         if (t.want_result >= 0) run(c, {t.key});
         else run(c, {t.key, K_ESC});
@@ -304,8 +285,7 @@ TEST_F(Exits, ViewOnlyDrawsAndReturnsAtOnce) {
     main_window();
     INFOLINE(25, 1, 80, 31);
     PRINTINFO("before");
-    Call c;
-    c.items = numbered(25);
+    Call c = on_items(25);
     c.infos = numbered(25, "Info ");
     c.item = 13;
     c.line = 6;

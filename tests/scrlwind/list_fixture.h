@@ -41,6 +41,23 @@ inline tk::StrArray numbered(int n, const std::string& prefix = "Name ") {
     return v;
 }
 
+// A call on items 1 to n of numbered(n), the highlight on item at window
+// row line.
+inline Call on_items(int n, int item = 1, int line = 1) {
+    Call c;
+    c.items = numbered(n);
+    c.item = item;
+    c.line = line;
+    return c;
+}
+
+// After a call: the highlight on item, at window row line.
+inline ::testing::AssertionResult highlight_at(const Call& c, int item, int line) {
+    if (c.item == item && c.line == line) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "item " << c.item << " at row " << c.line << ", not item " << item
+                                         << " at row " << line;
+}
+
 class PickList : public ::testing::Test {
 protected:
     plat::headless::Headless h;

@@ -42,16 +42,14 @@ TEST_F(Mouse, AClickOnAnItemsRowPicksThatItem) {
         main_window();
         INFOLINE(25, 1, 80, 31);
         B4SCRL(c.exits, "");
-        Call call;
-        call.items = numbered(c.count);
+        Call call = on_items(c.count);
         call.infos = numbered(c.count, "Note ");
         call.item = c.item;
         call.line = c.line;
         h.input.click_at(org_row + c.row, org_col + c.col);
         run(call);
         EXPECT_EQ(call.result, 13);
-        EXPECT_EQ(call.item, c.want_item);
-        EXPECT_EQ(call.line, c.want_line);
+        EXPECT_TRUE(highlight_at(call, c.want_item, c.want_line));
         EXPECT_EQ(rows_in(113), std::vector<int>{c.want_line});
         EXPECT_EQ(info(), numbered(c.count, "Note ")[static_cast<size_t>(c.want_item)]);
         EXPECT_EQ(bells(), 0);
@@ -64,8 +62,7 @@ TEST_F(Mouse, InTheDeleteListAClickOnlySelects) {
     // the item that was clicked.
     main_window();
     B4SCRL("E0", "");
-    Call c;
-    c.items = numbered(8);
+    Call c = on_items(8);
     h.input.click_at(row_of(6), col_in());
     h.input.click_at(row_of(3), col_in());
     h.input.key(K_F10);
@@ -85,10 +82,7 @@ TEST_F(Mouse, InTheDeleteListAClickOnlySelects) {
 
 TEST_F(Mouse, TheRightButtonIsEscWhereverItIs) {
     main_window();
-    Call c;
-    c.items = numbered(8);
-    c.item = 2;
-    c.line = 2;
+    Call c = on_items(8, 2, 2);
     h.input.click_at(row_of(6), col_in(), 2);
     run(c);
     EXPECT_EQ(c.result, 27);
@@ -98,8 +92,7 @@ TEST_F(Mouse, TheRightButtonIsEscWhereverItIs) {
 TEST_F(Mouse, ThePointerMovingOverTheRowsCarriesTheBar) {
     main_window();
     INFOLINE(25, 1, 80, 31);
-    Call c;
-    c.items = numbered(30);
+    Call c = on_items(30);
     c.infos = numbered(30, "Note ");
     c.item = 12;
     c.line = 2;   // the page shows items 11 to 20
@@ -166,8 +159,7 @@ TEST_F(Mouse, ThePointerSkipsASeparatorAsTheKeysDo) {
 
 TEST_F(Mouse, InViewerModeThereIsNoBarToMove) {
     window(10);
-    Call c;
-    c.items = numbered(30);
+    Call c = on_items(30);
     c.options = "L";
     h.input.point(row_of(5), col_in());
     h.input.click_at(row_of(6), col_in());

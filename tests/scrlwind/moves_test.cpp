@@ -33,14 +33,10 @@ TEST_F(Moves, ArrowsAtTheEndsWrapInAShortListAndAreRefusedInALongOne) {
         DELWIND(1);
         window(10);
         const int before = bells();
-        Call c;
-        c.items = numbered(t.count);
-        c.item = t.item;
-        c.line = t.item <= 10 ? t.item : 10;
+        Call c = on_items(t.count, t.item, t.item <= 10 ? t.item : 10);
         run(c, {t.key, K_ESC});
         EXPECT_EQ(c.result, 27);
-        EXPECT_EQ(c.item, t.want_item);
-        EXPECT_EQ(c.line, t.want_line);
+        EXPECT_TRUE(highlight_at(c, t.want_item, t.want_line));
         EXPECT_EQ(bells() - before, t.want_bells);
         EXPECT_EQ(rows_in(113), std::vector<int>{t.want_line});
         EXPECT_EQ(item_text(t.want_line), c.items[static_cast<size_t>(t.want_item)]);
@@ -49,18 +45,13 @@ TEST_F(Moves, ArrowsAtTheEndsWrapInAShortListAndAreRefusedInALongOne) {
 
 TEST_F(Moves, PagesDownAndUpByWholePages) {
     main_window();
-    Call c;
-    c.items = numbered(30);
-    c.item = 3;
-    c.line = 3;
+    Call c = on_items(30, 3, 3);
     run(c, {K_PGDN, K_ESC});
-    EXPECT_EQ(c.item, 20);
-    EXPECT_EQ(c.line, 10);
+    EXPECT_TRUE(highlight_at(c, 20, 10));
     for (int r = 1; r <= 10; ++r) EXPECT_EQ(item_text(r), c.items[static_cast<size_t>(10 + r)]) << r;
 
     run(c, {K_PGUP, K_ESC});
-    EXPECT_EQ(c.item, 1);
-    EXPECT_EQ(c.line, 1);
+    EXPECT_TRUE(highlight_at(c, 1, 1));
     for (int r = 1; r <= 10; ++r) EXPECT_EQ(item_text(r), c.items[static_cast<size_t>(r)]) << r;
 
     const int before = bells();
@@ -71,29 +62,20 @@ TEST_F(Moves, PagesDownAndUpByWholePages) {
 
 TEST_F(Moves, PgDnNearTheEndStopsOnTheLastItemWithAFullPage) {
     window(10);
-    Call c;
-    c.items = numbered(30);
-    c.item = 25;
-    c.line = 5;
+    Call c = on_items(30, 25, 5);
     run(c, {K_PGDN, K_ESC});
-    EXPECT_EQ(c.item, 30);
-    EXPECT_EQ(c.line, 10);
+    EXPECT_TRUE(highlight_at(c, 30, 10));
     EXPECT_EQ(item_text(1), "Name 21");
 }
 
 TEST_F(Moves, HomeAndEndGoToTheFirstAndLastItems) {
     window(10);
-    Call c;
-    c.items = numbered(30);
-    c.item = 14;
-    c.line = 4;
+    Call c = on_items(30, 14, 4);
     run(c, {K_END, K_ESC});
-    EXPECT_EQ(c.item, 30);
-    EXPECT_EQ(c.line, 10);
+    EXPECT_TRUE(highlight_at(c, 30, 10));
     EXPECT_EQ(item_text(1), "Name 21");
     run(c, {K_HOME, K_ESC});
-    EXPECT_EQ(c.item, 1);
-    EXPECT_EQ(c.line, 1);
+    EXPECT_TRUE(highlight_at(c, 1, 1));
     EXPECT_EQ(item_text(1), "Name 01");
     const int before = bells();
     run(c, {K_HOME, K_END, K_END, K_ESC});   // Home on item 1 and End on the last are refused
@@ -103,25 +85,19 @@ TEST_F(Moves, HomeAndEndGoToTheFirstAndLastItems) {
 
 TEST_F(Moves, MovingWithinThePageKeepsTheRowsAndLeavingItScrolls) {
     window(10);
-    Call c;
-    c.items = numbered(30);
-    c.item = 10;
-    c.line = 10;
+    Call c = on_items(30, 10, 10);
     run(c, {K_DOWN, K_ESC});
-    EXPECT_EQ(c.item, 11);
-    EXPECT_EQ(c.line, 10);
+    EXPECT_TRUE(highlight_at(c, 11, 10));
     EXPECT_EQ(item_text(1), "Name 02");
     EXPECT_EQ(item_text(10), "Name 11");
     run(c, {K_UP, K_UP, K_ESC});
-    EXPECT_EQ(c.item, 9);
-    EXPECT_EQ(c.line, 8);
+    EXPECT_TRUE(highlight_at(c, 9, 8));
     EXPECT_EQ(item_text(1), "Name 02");
     // Up from the top row scrolls the page by one.
     c.line = 1;
     c.item = 2;
     run(c, {K_UP, K_ESC});
-    EXPECT_EQ(c.item, 1);
-    EXPECT_EQ(c.line, 1);
+    EXPECT_TRUE(highlight_at(c, 1, 1));
     EXPECT_EQ(item_text(1), "Name 01");
     EXPECT_EQ(item_text(2), "Name 02");
 }
@@ -130,10 +106,7 @@ TEST_F(Moves, MovingWithinThePageKeepsTheRowsAndLeavingItScrolls) {
 // drawn again only when the highlight leaves it.
 TEST_F(Moves, AMoveWithinThePageRewritesOnlyTwoRows) {
     window(10);
-    Call c;
-    c.items = numbered(30);
-    c.item = 3;
-    c.line = 3;
+    Call c = on_items(30, 3, 3);
     const int sentinel_row = org_row + 7;
     h.input.call([&] { scr().at(sentinel_row, 10).ch = '#'; });
     run(c, {K_DOWN, K_UP, K_UP, K_ESC});
@@ -170,13 +143,9 @@ TEST_F(Moves, ItemAndLineAreBroughtIntoRangeOnEntry) {
     window(10);
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
-        Call c;
-        c.items = numbered(t.count);
-        c.item = t.item;
-        c.line = t.line;
+        Call c = on_items(t.count, t.item, t.line);
         run(c, {K_ESC});
-        EXPECT_EQ(c.item, t.want_item);
-        EXPECT_EQ(c.line, t.want_line);
+        EXPECT_TRUE(highlight_at(c, t.want_item, t.want_line));
         EXPECT_EQ(item_text(1), c.items[static_cast<size_t>(t.want_top)]);
         EXPECT_EQ(rows_in(113), std::vector<int>{t.want_line});
         EXPECT_EQ(item_text(t.want_line), c.items[static_cast<size_t>(t.want_item)]);
@@ -187,10 +156,7 @@ TEST_F(Moves, ALineArgumentPastTheRowsWritesNothingOutsideTheWindow) {
     SETSCRL(1, 0, 0);
     window(10);
     const plat::CellBuffer before = scr();
-    Call c;
-    c.items = numbered(30);
-    c.item = 28;
-    c.line = 14;
+    Call c = on_items(30, 28, 14);
     run(c, {K_ESC});
     EXPECT_EQ(c.line, 10);
     for (int r = 13; r <= 25; ++r)
@@ -234,21 +200,16 @@ TEST_F(Moves, WithOptionAAJumpEndsTheListAndStartsAtTheCurrentItem) {
 
 TEST_F(Moves, TheLetterJumpReachesAnItemOnAnotherPage) {
     window(10);
-    Call c;
-    c.items = numbered(30);
+    Call c = on_items(30);
     c.items[25] = "Zebra";
     run(c, {'z', K_ESC});
-    EXPECT_EQ(c.item, 25);
-    EXPECT_EQ(c.line, 10);
+    EXPECT_TRUE(highlight_at(c, 25, 10));
     EXPECT_EQ(item_text(10), "Zebra");
 }
 
 TEST_F(Moves, TheWheelPastTheEndsIsIgnoredWithoutSound) {
     window(10);
-    Call c;
-    c.items = numbered(30);
-    c.item = 30;
-    c.line = 10;
+    Call c = on_items(30, 30, 10);
     h.input.wheel(1);    // downward
     h.input.key(K_ESC);
     run(c);
@@ -256,8 +217,7 @@ TEST_F(Moves, TheWheelPastTheEndsIsIgnoredWithoutSound) {
     EXPECT_EQ(bells(), 0);
 
     // In a short list too: the mouse does not wrap.
-    Call s;
-    s.items = numbered(3);
+    Call s = on_items(3);
     s.item = 3;
     h.input.wheel(1);
     h.input.key(K_ESC);
@@ -280,8 +240,7 @@ TEST_F(Moves, TheWheelPastTheEndsIsIgnoredWithoutSound) {
 
 TEST_F(Moves, TheMouseButtonsEndTheListAsEnterAndEsc) {
     window(10);
-    Call c;
-    c.items = numbered(5);
+    Call c = on_items(5);
     h.input.click(1);
     run(c);
     EXPECT_EQ(c.result, 13);
@@ -296,8 +255,7 @@ TEST_F(Moves, ASeparatorIsDrawnAsALineAndSkipped) {
     Call c;
     c.items = {"", "Anna", "-", "Carl", "Dora", "Emil"};
     run(c, {K_DOWN, K_ESC});
-    EXPECT_EQ(c.item, 3);
-    EXPECT_EQ(c.line, 3);
+    EXPECT_TRUE(highlight_at(c, 3, 3));
     EXPECT_EQ(plat::headless::text_at(scr(), org_row + 2, org_col, 40),
               "\xC7" + std::string(38, '\xC4') + "\xB6");
     run(c, {K_UP, K_ESC});
@@ -335,8 +293,7 @@ TEST_F(Moves, ASeparatorAtTheEndKeepsTheItemInTheList) {
         c.item = t.item;
         c.line = t.item;
         run(c, {t.key, K_ESC});
-        EXPECT_EQ(c.item, t.want_item);
-        EXPECT_EQ(c.line, t.want_item);
+        EXPECT_TRUE(highlight_at(c, t.want_item, t.want_item));
         EXPECT_EQ(rows_in(113), std::vector<int>{t.want_item});
         EXPECT_EQ(plat::headless::text_at(scr(), org_row + 4, org_col, 3), "\xC7\xC4\xC4");
     }
@@ -357,8 +314,7 @@ TEST_F(Moves, ADashIsAnOrdinaryItemWhereItCannotBeASeparator) {
     window(10);
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
-        Call c;
-        c.items = numbered(t.count);
+        Call c = on_items(t.count);
         c.items[static_cast<size_t>(t.at)] = "-";
         c.item = t.at;
         c.line = t.at;
@@ -371,13 +327,11 @@ TEST_F(Moves, ADashIsAnOrdinaryItemWhereItCannotBeASeparator) {
 
 TEST_F(Moves, ViewerModeHasNoBarAndScrollsTheRows) {
     window(10);
-    Call c;
-    c.items = numbered(30);
+    Call c = on_items(30);
     c.options = "L";
     run(c, {K_DOWN, K_ESC});
     EXPECT_TRUE(rows_in(113).empty());
-    EXPECT_EQ(c.item, 11);
-    EXPECT_EQ(c.line, 10);
+    EXPECT_TRUE(highlight_at(c, 11, 10));
     EXPECT_EQ(item_text(1), "Name 02");
     run(c, {K_DOWN, K_ESC});   // one row further each time
     EXPECT_EQ(item_text(1), "Name 03");
