@@ -5,8 +5,9 @@
 // an unanswered call, redial, and come back to its list on ESC.
 //
 // The modem, its files and the program's files live in a directory of their
-// own (see iaxmodem_pair.h). Left out where iaxmodem is not installed (see
-// skip.h). Slow: about a minute.
+// own (see iaxmodem_pair.h). Left out where iaxmodem is not installed or the
+// test does not run as root, which iaxmodem needs (see skip.h). Slow: about
+// a minute.
 #include <filesystem>
 #include <string>
 

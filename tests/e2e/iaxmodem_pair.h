@@ -78,9 +78,10 @@ inline bool on_path(const std::string& program) {
     return false;
 }
 
-// Why a pair cannot run here, or "" when it can.
+// Why a modem cannot run here, or "" when it can.
 inline std::string unavailable() {
     if (!on_path("iaxmodem")) return "iaxmodem is not on PATH";
+    if (::geteuid() != 0) return "iaxmodem runs only as root";
     std::error_code ec;
     if (!fs::is_directory(CONFIG_ROOT, ec))
         return std::string(CONFIG_ROOT) + " does not exist: iaxmodem finds its configuration only below it";

@@ -2,9 +2,10 @@
 // the caller's device, the test answers, refuses or ignores the call on the
 // callee's. What the modems do is written down in iaxmodem_pair.h.
 //
-// Left out where iaxmodem is not installed (see skip.h). Each test takes its
-// own modems, ports and files, so they run side by side; each takes from
-// some seconds to a quarter of a minute, as the modems' own pace needs.
+// Left out where iaxmodem is not installed or the tests do not run as root,
+// which iaxmodem needs (see skip.h). Each test takes its own modems, ports
+// and files, so they run side by side; each takes from some seconds to a
+// quarter of a minute, as the modems' own pace needs.
 #include <chrono>
 #include <iostream>
 #include <memory>
