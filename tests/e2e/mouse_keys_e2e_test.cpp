@@ -91,6 +91,8 @@ TEST_F(MouseE2E, ClicksPickAMenuItemAndGoToTheFieldsOfTheAddScreen) {
     e2e::Session& t = *s;
     t.type(e2e::keys::F1);
     ASSERT_TRUE(t.wait_text(18, "Manually dial a number", 51));
+    // The menu takes clicks once its bar stands on the first item.
+    ASSERT_TRUE(t.wait_until([&] { return bar_on(t, 18, 51); }, "the bar on the first item"));
     click(t, 19, 60);   // "Add to The Telvix's list", the second item
     ASSERT_TRUE(t.wait_text(17, "Name:", 4)) << t.dump();
     ASSERT_TRUE(t.wait_until([&] { return t.cursor_row() == 17 && t.cursor_col() == 9; }, "the name field"));
