@@ -5,45 +5,20 @@
 // the screen it shows can be compared from one burst of output to the next.
 // A software modem (telvix-modemsim) stands on the serial line.
 //
-// Figures and their bounds:
-//   - CPU time / wall time while the program sits 10 s in the call timer, in
-//     the dial-result wait with a silent modem, on the main list and while
-//     redialing a busy line: <= 1 %.
-//   - Bytes written per second in the call timer and in the dial-result wait,
-//     against the least bytes the changed cells need (model below): <= 3x.
-//   - Start-up to the complete main screen with 300 entries (<= 500 ms), and
-//     its output against one full screen's (<= 2x).
-//   - Down, PgDn and a first-letter jump in that list: the median time from
-//     the key to the last byte of its update (<= 50 ms, and at most the time
-//     of a full redraw), and its bytes against a full redraw's (Down <= 0.1,
-//     the others <= 0.5). The full redraw is forced with SIGWINCH after the
-//     emulator has forgotten the screen, and timed until the screen is whole.
-//   - Peak memory (VmHWM) with 300 entries, over keys and a call: <= 16 MiB.
-//
-// Least-bytes model: the output is cut into bursts (output followed by 15 ms
-// of quiet). After each burst the emulated screen is compared with the one
-// after the previous burst. Every row's changed cells (glyph or colours
-// differ) form runs; each run costs one cursor positioning "ESC [ row ; col H"
-// (its real length) plus the UTF-8 bytes of its glyphs, except that the gap
-// between two runs of a row is bridged by rewriting the unchanged glyphs when
-// that is cheaper than a new positioning. When the cursor is shown, putting
-// it back where it stands costs one more positioning (or rewriting the cells
-// up to it on the same row, when cheaper). Colour changes cost nothing here.
+// The pseudo-terminal, the process and the emulator are the end-to-end
+// tests' own (tests/support/vt_session.h); this adds the least-bytes model
+// that each burst of output is counted against. bench/README.md lists the
+// figures, their floors and their bounds, and the model.
 //
 // Exit status: 0 when every bound holds, 1 when one fails, 2 when the
 // program could not be driven to the screen a measurement needs.
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,38 +29,21 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <tuple>
 #include <vector>
+
+#include "support/vt_session.h"
 
 namespace {
 
 constexpr int ROWS = 25, COLS = 80;
 
-double now_s() {
-    using namespace std::chrono;
-    return duration_cast<duration<double>>(steady_clock::now().time_since_epoch()).count();
-}
-
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using vt::now;
 
 // Thrown when the program does not reach a screen that a measurement needs.
 struct Stuck : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-void write_all(int fd, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-            sleep_ms(1);
-            continue;
-        }
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
-    }
-}
 
 size_t utf8_len(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
@@ -135,11 +93,20 @@ using Snapshot = std::vector<CellKey>;
 
 constexpr uint32_t DEFAULT_FG = 0x1000000, DEFAULT_BG = 0x2000000;
 
-uint32_t colour_key(const VTermColor& c) {
-    if (VTERM_COLOR_IS_DEFAULT_FG(&c)) return DEFAULT_FG;
-    if (VTERM_COLOR_IS_DEFAULT_BG(&c)) return DEFAULT_BG;
-    if (VTERM_COLOR_IS_INDEXED(&c)) return 0x3000000u | c.indexed.idx;
-    return 0x4000000u | (uint32_t(c.rgb.red) << 16) | (uint32_t(c.rgb.green) << 8) | c.rgb.blue;
+uint32_t colour_key(const vt::Colour& c, bool fg) {
+    if (c.kind == vt::Colour::Default) return fg ? DEFAULT_FG : DEFAULT_BG;
+    if (c.kind == vt::Colour::Indexed) return 0x3000000u | c.index;
+    return 0x4000000u | (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue;
+}
+
+CellKey cell_key(char32_t glyph, const vt::Look& look) {
+    CellKey k;
+    k.ch = glyph;
+    k.fg = colour_key(look.fg, true);
+    k.bg = colour_key(look.bg, false);
+    k.attrs = static_cast<uint8_t>((look.bold ? 1 : 0) | (look.underline ? 2 : 0) | (look.blink ? 4 : 0) |
+                                   (look.reverse ? 8 : 0));
+    return k;
 }
 
 struct Cursor {
@@ -237,12 +204,6 @@ size_t least_bytes(const Snapshot& a, const Snapshot& b, const Cursor& from, con
     return total;
 }
 
-size_t changed_cells(const Snapshot& a, const Snapshot& b) {
-    size_t n = 0;
-    for (size_t i = 0; i < a.size(); ++i) n += !(a[i] == b[i]);
-    return n;
-}
-
 // The least-bytes model on screens whose least is known: each case's
 // answer is counted by hand from the sequences a terminal takes. The
 // figures that rest on the model are not measured when it is off.
@@ -306,7 +267,7 @@ bool model_holds() {
 FILE* g_trace = nullptr;
 
 void trace(std::string_view bytes) {
-    std::fprintf(g_trace, "%.3f %zu ", now_s(), bytes.size());
+    std::fprintf(g_trace, "%.3f %zu ", now(), bytes.size());
     for (unsigned char c : bytes) {
         if (c == 0x1b) std::fputs("\\e", g_trace);
         else if (c < 32 || c == 127) std::fprintf(g_trace, "\\x%02X", c);
@@ -315,124 +276,46 @@ void trace(std::string_view bytes) {
     std::fputc('\n', g_trace);
 }
 
-void vterm_reply(const char* s, size_t len, void* user) {
-    int fd = *static_cast<int*>(user);
-    if (fd >= 0) write_all(fd, std::string_view(s, len));
-}
-
-extern const VTermScreenCallbacks CALLBACKS;
-
+// The program (or a floor, or minicom) on a terminal, its output counted
+// against the least bytes of each burst.
 class Term {
 public:
     Term(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env,
-         const std::string& cwd) {
-        vt_ = vterm_new(ROWS, COLS);
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_enable_altscreen(screen_, 1);
-        vterm_screen_set_callbacks(screen_, &CALLBACKS, this);
-        vterm_screen_reset(screen_, 1);
-        vterm_output_set_callback(vt_, vterm_reply, &master_);
+         const std::string& cwd)
+        : s_(argv[0], options(argv, env, cwd)) {
+        if (!s_.start_error().empty()) throw std::runtime_error(s_.start_error());
         prev_ = snapshot();
-
-        struct winsize ws {};
-        ws.ws_row = ROWS;
-        ws.ws_col = COLS;
-        started_ = now_s();
-        pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-        if (pid_ == 0) {
-            if (chdir(cwd.c_str()) != 0) _exit(126);
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LANG", "C.UTF-8", 1);
-            setenv("LC_ALL", "C.UTF-8", 1);
-            unsetenv("COLUMNS");
-            unsetenv("LINES");
-            for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-            std::vector<char*> args;
-            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-        if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        s_.tap([this](std::string_view bytes) { took(bytes); });
+        s_.on_burst_end(15, [this] { end_burst(); });
     }
 
-    ~Term() {
-        if (pid_ > 0 && !reaped_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-        vterm_free(vt_);
-    }
-
-    Term(const Term&) = delete;
-    Term& operator=(const Term&) = delete;
-
-    pid_t pid() const { return pid_; }
-    double started() const { return started_; }
-    size_t bytes() const { return bytes_; }
+    pid_t pid() const { return s_.pid(); }
+    double started() const { return s_.started(); }
+    size_t bytes() const { return s_.bytes_read(); }
     size_t least() const { return least_; }
-    size_t cells() const { return cells_; }
-    size_t bursts() const { return bursts_; }
-    double last_output() const { return last_output_; }
+    double last_output() const { return s_.last_output(); }
 
-    void type(std::string_view keys) {
-        write_all(master_, keys);
-        key_time_ = now_s();
-    }
-    double key_time() const { return key_time_; }
+    void type(std::string_view keys) { s_.type(keys); }
+    double key_time() const { return s_.key_time(); }
 
-    // Takes in output for ms milliseconds; closes a burst after 15 ms of quiet.
-    void pump(int ms) {
-        const double end = now_s() + ms / 1000.0;
-        for (;;) {
-            read_available();
-            const double t = now_s();
-            if (dirty_ && t - last_output_ >= 0.015 && emulate_) end_burst();
-            if (t >= end) break;
-            int wait = static_cast<int>((end - t) * 1000) + 1;
-            if (dirty_) wait = std::min(wait, 5);
-            pollfd p{master_, POLLIN, 0};
-            poll(&p, 1, std::min(wait, 20));
-            if (p.revents & (POLLHUP | POLLERR)) sleep_ms(5);
-        }
-    }
+    // Takes in output for ms milliseconds; a burst ends after 15 ms of quiet.
+    void pump(int ms) { s_.pump(ms); }
 
     // Polls until cond holds or timeout_ms passes; the time it first held.
     double wait_until(const std::function<bool()>& cond, const std::string& what, int timeout_ms = 10000) {
-        const double end = now_s() + timeout_ms / 1000.0;
-        for (;;) {
-            read_available();
-            if (cond()) return last_output_;
-            if (now_s() >= end || !running()) break;
-            pump(2);
-        }
-        throw Stuck("the program did not show " + what + "\n" + dump());
+        if (!s_.wait_until(cond, timeout_ms, 2)) throw Stuck("the program did not show " + what + "\n" + dump());
+        return s_.last_output();
     }
 
     // Waits until the output has been quiet for quiet_ms.
-    void settle(int quiet_ms = 100, int timeout_ms = 5000) {
-        const double end = now_s() + timeout_ms / 1000.0;
-        do {
-            pump(5);
-        } while (now_s() - last_output_ < quiet_ms / 1000.0 && now_s() < end);
-    }
+    void settle(int quiet_ms = 100, int timeout_ms = 5000) { s_.wait_quiet(quiet_ms, timeout_ms); }
 
     Snapshot snapshot() {
         Snapshot s(static_cast<size_t>(ROWS * COLS));
         for (int r = 0; r < ROWS; ++r)
             for (int c = 0; c < COLS; ++c) {
-                VTermScreenCell cell;
-                std::memset(&cell, 0, sizeof cell);
-                vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
-                CellKey& k = s[static_cast<size_t>(r * COLS + c)];
-                k.ch = cell.chars[0] ? cell.chars[0] : ' ';
-                k.fg = colour_key(cell.fg);
-                k.bg = colour_key(cell.bg);
-                k.attrs = static_cast<uint8_t>((cell.attrs.bold ? 1 : 0) | (cell.attrs.underline ? 2 : 0) |
-                                               (cell.attrs.blink ? 4 : 0) | (cell.attrs.reverse ? 8 : 0));
+                const vt::Cell cell = s_.cell(r + 1, c + 1);
+                s[static_cast<size_t>(r * COLS + c)] = cell_key(cell.glyph, cell.look);
             }
         return s;
     }
@@ -440,20 +323,13 @@ public:
     // Row (1-based) as text; glyphs outside ASCII become '#'.
     std::string row(int r) {
         std::string s;
-        for (int c = 0; c < COLS; ++c) {
-            VTermScreenCell cell;
-            std::memset(&cell, 0, sizeof cell);
-            vterm_screen_get_cell(screen_, VTermPos{r - 1, c}, &cell);
-            uint32_t ch = cell.chars[0] ? cell.chars[0] : ' ';
+        for (int c = 1; c <= COLS; ++c) {
+            const char32_t ch = s_.unicode(r, c);
             s += ch < 0x80 ? static_cast<char>(ch) : '#';
         }
         return s;
     }
-    Cursor cursor() {
-        VTermPos pos;
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-        return {pos.row + 1, pos.col + 1, cursor_visible_};
-    }
+    Cursor cursor() { return {s_.cursor_row(), s_.cursor_col(), s_.cursor_visible()}; }
 
     bool row_has(int r, const std::string& text) { return row(r).find(text) != std::string::npos; }
     bool screen_has(const std::string& text) {
@@ -463,27 +339,7 @@ public:
     }
 
     // The look the terminal writes the next glyph with.
-    Pen pen() {
-        VTermState* st = vterm_obtain_state(vt_);
-        VTermValue v;
-        Pen p;
-        vterm_state_get_penattr(st, VTERM_ATTR_FOREGROUND, &v);
-        p.fg = colour_key(v.color);
-        vterm_state_get_penattr(st, VTERM_ATTR_BACKGROUND, &v);
-        p.bg = colour_key(v.color);
-        uint8_t attrs = 0;
-        vterm_state_get_penattr(st, VTERM_ATTR_BOLD, &v);
-        attrs |= v.boolean ? 1 : 0;
-        vterm_state_get_penattr(st, VTERM_ATTR_UNDERLINE, &v);
-        attrs |= v.number ? 2 : 0;
-        vterm_state_get_penattr(st, VTERM_ATTR_BLINK, &v);
-        attrs |= v.boolean ? 4 : 0;
-        vterm_state_get_penattr(st, VTERM_ATTR_REVERSE, &v);
-        attrs |= v.boolean ? 8 : 0;
-        p.attrs = attrs;
-        return p;
-    }
-    int master() const { return master_; }
+    Pen pen() { return cell_key(' ', s_.pen()); }
     // Keeps a copy of the output from now on (or stops and forgets it).
     void capture(bool on) {
         capturing_ = on;
@@ -495,91 +351,48 @@ public:
     // program's but the emulator's.
     void emulate(bool on) {
         emulate_ = on;
+        s_.emulate(on);
         tail_.clear();
     }
     bool tail_has(const std::string& text) const { return tail_.find(text) != std::string::npos; }
 
-    std::string dump() {
-        std::string out;
-        for (int r = 1; r <= ROWS; ++r) {
-            char num[8];
-            std::snprintf(num, sizeof num, "%2d|", r);
-            std::string t = row(r);
-            while (!t.empty() && t.back() == ' ') t.pop_back();
-            out += num + t + "\n";
-        }
-        return out;
-    }
+    std::string dump() { return s_.dump(); }
 
-    // Forgets what the emulator shows, so that a full redraw can be seen
-    // arriving cell by cell.
-    void forget_screen() {
-        read_available();
-        vterm_screen_reset(screen_, 1);
-        prev_ = snapshot();
-        prev_cursor_ = cursor();
-        prev_pen_ = pen();
-        dirty_ = false;
-    }
-
-    bool running() {
-        if (reaped_) return false;
-        int st = 0;
-        pid_t r = waitpid(pid_, &st, WNOHANG);
-        if (r == pid_) {
-            reaped_ = true;
-            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
-        }
-        return !reaped_;
-    }
-
-    int wait_exit(int timeout_ms) {
-        const double end = now_s() + timeout_ms / 1000.0;
-        while (running() && now_s() < end) pump(10);
-        return reaped_ ? status_ : -1;
-    }
+    int wait_exit(int timeout_ms) { return s_.wait_exit(timeout_ms); }
 
 private:
-    void read_available() {
-        char buf[8192];
-        for (;;) {
-            ssize_t n = ::read(master_, buf, sizeof buf);
-            if (n <= 0) break;
-            if (emulate_) {
-                vterm_input_write(vt_, buf, static_cast<size_t>(n));
-            } else {
-                tail_.append(buf, static_cast<size_t>(n));
-                if (tail_.size() > 256) tail_.erase(0, tail_.size() - 256);
-            }
-            if (g_trace) trace(std::string_view(buf, static_cast<size_t>(n)));
-            bytes_ += static_cast<size_t>(n);
-            if (capturing_) captured_.append(buf, static_cast<size_t>(n));
-            last_output_ = now_s();
-            dirty_ = true;
-        }
+    static vt::Options options(const std::vector<std::string>& argv,
+                               const std::vector<std::pair<std::string, std::string>>& env, const std::string& cwd) {
+        vt::Options o;
+        o.args.assign(argv.begin() + 1, argv.end());
+        o.env = env;
+        o.cwd = cwd;
+        return o;
     }
 
+    void took(std::string_view bytes) {
+        if (!emulate_) {
+            tail_.append(bytes);
+            if (tail_.size() > 256) tail_.erase(0, tail_.size() - 256);
+        }
+        if (g_trace) trace(bytes);
+        if (capturing_) captured_.append(bytes);
+    }
+
+    // The screen the emulator shows now is whole: its least bytes from the
+    // one after the burst before.
     void end_burst() {
+        if (!emulate_) return;   // the screen stands still meanwhile
         Snapshot now = snapshot();
         const Cursor cur = cursor();
         least_ += least_bytes(prev_, now, prev_cursor_, cur, prev_pen_);
         prev_pen_ = pen();
-        cells_ += changed_cells(prev_, now);
         prev_cursor_ = cur;
-        ++bursts_;
         prev_ = std::move(now);
-        dirty_ = false;
     }
 
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    int master_ = -1;
-    pid_t pid_ = -1;
-    bool reaped_ = false;
-    int status_ = -1;
-    double started_ = 0, last_output_ = 0, key_time_ = 0;
-    size_t bytes_ = 0, least_ = 0, cells_ = 0, bursts_ = 0;
-    bool dirty_ = false;
+    vt::Session s_;
+    size_t least_ = 0;
     Snapshot prev_;
     Cursor prev_cursor_;
     Pen prev_pen_;
@@ -587,21 +400,7 @@ private:
     bool emulate_ = true;
     std::string tail_;
     std::string captured_;
-
-public:   // for the emulator's callbacks
-    bool cursor_visible_ = true;
 };
-
-int on_termprop(VTermProp prop, VTermValue* val, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Term*>(user)->cursor_visible_ = val->boolean != 0;
-    return 1;
-}
-
-const VTermScreenCallbacks CALLBACKS = [] {
-    VTermScreenCallbacks cb{};
-    cb.settermprop = on_termprop;
-    return cb;
-}();
 
 // ------------------------------------------------------------------ the modem simulator
 
@@ -624,8 +423,8 @@ public:
         close(out[1]);
         std::string line;
         char c;
-        const double end = now_s() + 5;
-        while (now_s() < end) {
+        const double end = now() + 5;
+        while (now() < end) {
             pollfd p{out[0], POLLIN, 0};
             if (poll(&p, 1, 100) <= 0) continue;
             if (::read(out[0], &c, 1) != 1) break;
@@ -775,11 +574,11 @@ Idle sit(Term& t, int seconds) {
     const size_t b0 = t.bytes(), l0 = t.least();
     const ProcStat c0 = cpu_ticks(t.pid());
     const long x0 = voluntary_switches(t.pid());
-    const double w0 = now_s();
+    const double w0 = now();
     t.pump(seconds * 1000);
     const ProcStat c1 = cpu_ticks(t.pid());
     const long x1 = voluntary_switches(t.pid());
-    const double wall = now_s() - w0;
+    const double wall = now() - w0;
     if (!c0.ok || !c1.ok) throw Stuck("cannot read /proc/" + std::to_string(t.pid()) + "/stat");
     Idle r;
     r.cpu_fraction = double(c1.ticks - c0.ticks) / double(sysconf(_SC_CLK_TCK)) / wall;
@@ -834,8 +633,8 @@ public:
         const size_t b0 = t_.bytes();
         t_.type(bytes);
         const double k = t_.key_time();
-        const double end = now_s() + 3;
-        while (t_.bytes() - b0 < bytes.size() && now_s() < end) t_.pump(1);
+        const double end = now() + 3;
+        while (t_.bytes() - b0 < bytes.size() && now() < end) t_.pump(1);
         return t_.last_output() - k;
     }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds a Release build of the program in build-bench, then measures it:
+# Builds a Release build of the program and of the driver (telvix-bench) in
+# build-bench, then measures the program:
 #   bench/run.sh [--runs N] [--seconds S] [--trace FILE]
 # Prints a table of figures with their bounds; exits 1 when a bound fails and
 # 2 when the program could not be driven to a screen that a figure needs.
@@ -15,10 +16,17 @@ mkdir -p "$build"
 build_program() {
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTELVIX_TESTS=OFF \
         -DCMAKE_CXX_FLAGS_RELEASE="$1" >>"$log" 2>&1 &&
-        cmake --build "$build" --target telvix telvix-modemsim -j"${BENCH_JOBS:-$(nproc)}" >>"$log" 2>&1
+        cmake --build "$build" --target telvix telvix-modemsim telvix-bench -j"${BENCH_JOBS:-$(nproc)}" >>"$log" 2>&1
 }
 
-echo "building the program (Release) in $build ..."
+# The driver reads the program's screen through libvterm; without it the
+# build has no telvix-bench.
+if ! pkg-config --exists vterm; then
+    echo "bench: libvterm is missing (apt-get install libvterm-dev)" >&2
+    exit 2
+fi
+
+echo "building the program and the driver (Release) in $build ..."
 if ! build_program "-O3 -DNDEBUG"; then
     # Some compilers warn falsely at -O3, and warnings are errors: measure
     # an -O2 build rather than nothing, and say so.
@@ -38,14 +46,6 @@ if ! command -v minicom >/dev/null 2>&1; then
         echo "could not install minicom (see $log); measuring without it"
     fi
 fi
-
-if ! pkg-config --exists vterm; then
-    echo "bench: libvterm is missing (apt-get install libvterm-dev)" >&2
-    exit 2
-fi
-# shellcheck disable=SC2046
-g++ -std=c++20 -O2 -Wall -Wextra -Werror "$root/bench/bench.cpp" \
-    $(pkg-config --cflags --libs vterm) -lutil -o "$build/telvix-bench"
 
 echo "machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 exec "$build/telvix-bench" --bin "$build" --image "$root/data/TELVIX21.BSV" "$@"

@@ -21,17 +21,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "support/vt_session.h"
 
 namespace e2e {
 
@@ -70,25 +66,16 @@ inline constexpr const char* Backspace = "\x7f";
 inline std::string alt(char letter) { return std::string("\x1b") + letter; }
 }  // namespace keys
 
-struct Options {
-    std::vector<std::string> args;                              // after the program name
-    std::vector<std::pair<std::string, std::string>> env;       // added to (or replacing in) the test's environment
-    std::string cwd;                                            // empty: the test's own
-    std::vector<std::pair<int, long long>> limits;              // setrlimit(resource, value) before the start
-    int run_as = -1;                                            // a user id (group the same) to start as, when root
-    int rows = 25, cols = 80;
-};
+using Options = vt::Options;
 
-class Session {
+// The pseudo-terminal, the process and the emulator are vt::Session's
+// (tests/support/vt_session.h); this adds the screen in the program's own
+// terms (code page 437 bytes, PC attributes) and waits that fail a test.
+class Session : public vt::Session {
 public:
     explicit Session(const std::string& program, Options opts = {});
-    ~Session();   // a program still running is killed
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
 
-    // ---- typing and the mouse
-    void type(std::string_view bytes);
-    // xterm SGR mouse reports at a cell; button 0 left, 2 right.
+    // ---- the mouse: xterm SGR reports at a cell; button 0 left, 2 right.
     void mouse_press(int row, int col, int button = 0);
     void mouse_release(int row, int col, int button = 0);
     void mouse_move(int row, int col);                 // no button held
@@ -96,22 +83,11 @@ public:
 
     // ---- the screen (reads what has arrived so far; call pump() or a wait to take in more)
     uint8_t ch(int row, int col);                      // the cp437 byte of the glyph (0 when it has none)
-    char32_t unicode(int row, int col);                // the glyph itself (blank for an empty cell)
     int attr(int row, int col);                        // foreground 0-15 (bold counts as bright) + 16 x background 0-7 + 128 blink
     std::string text(int row, int col, int len);       // cp437 bytes
     std::string row_text(int row);                     // the whole row, cp437 bytes
-    std::string row_utf8(int row);                     // the whole row as UTF-8, trailing blanks cut
-    std::string dump();                                // every row as UTF-8 with row numbers, and the cursor
-    int cursor_row();
-    int cursor_col();
-    bool cursor_visible();
-    int cursor_shape();                                // 1 block, 2 underline, 3 bar, as the program set it
-    int rows() const { return rows_; }
-    int cols() const { return cols_; }
 
     // ---- waiting
-    // Takes in output for up to ms milliseconds.
-    void pump(int ms = 0);
     // Polls until cond holds; fails with the screen dump after timeout_ms.
     ::testing::AssertionResult wait_until(const std::function<bool()>& cond, const std::string& what,
                                           int timeout_ms = 10000);
@@ -121,37 +97,13 @@ public:
     // Lets the program run for ms while taking in its output (for "nothing happens").
     void settle(int ms = 200) { pump(ms); }
 
-    // ---- the pseudo-terminal and the process
-    void resize(int rows, int cols);                   // the program gets SIGWINCH
-    void signal(int sig);
-    bool running();
-    // Waits for the end: the exit status, 128 + n when killed by signal n,
-    // -1 after timeout_ms. Takes in the last output as well.
-    int wait_exit(int timeout_ms = 10000);
     const std::string& output() const { return output_; }   // every byte the program wrote
-    // The terminal is back in its ordinary line mode (echo and line editing on),
-    // as a program leaves it when it ends properly.
-    bool line_mode();
     // The program left the alternate screen and turned mouse reporting off
     // after it last turned them on.
     bool screen_modes_restored() const;
 
 private:
-    void reap(bool block);
-    void drain_after_exit();
-
-    pid_t pid_ = -1;
-    int master_ = -1;
-    int status_ = -1;        // once ended
-    int rows_, cols_;
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
     std::string output_;
-    int64_t esc_written_ms_ = -1;   // when a lone ESC was the last thing written
-
-public:   // for the emulator's callbacks
-    bool cursor_visible_ = true;
-    int cursor_shape_ = 1;
 };
 
 }  // namespace e2e
