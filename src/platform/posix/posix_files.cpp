@@ -33,6 +33,7 @@ public:
     ~Fd() { reset(); }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
     int get() const { return fd_; }
     bool ok() const { return fd_ >= 0; }
     void reset(int fd = -1) {
@@ -266,15 +267,25 @@ std::string PosixFiles::path_of(const std::string& name) {
     return dir_ + "/" + name;
 }
 
-std::string PosixFiles::read_all(const std::string& name) {
-    const std::string path = path_of(name);
-    // Without blocking: a FIFO or a device under the name must not hang the
-    // program in open() or read(); only a regular file is read.
+namespace {
+
+// Opens path for reading without blocking: a FIFO or a device under the
+// name must not hang the program in open() or read(); only a regular file
+// is read. st gets what fstat says of it.
+Fd open_regular(const std::string& path, struct stat& st) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.ok()) fail("cannot open", path);
-    struct stat st {};
     if (::fstat(fd.get(), &st) != 0) fail("cannot read", path);
     if (!S_ISREG(st.st_mode)) fail_with(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "not a regular file:", path);
+    return fd;
+}
+
+}  // namespace
+
+std::string PosixFiles::read_all(const std::string& name) {
+    const std::string path = path_of(name);
+    struct stat st {};
+    Fd fd = open_regular(path, st);
     std::string out;
     out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
@@ -315,12 +326,8 @@ private:
 
 std::unique_ptr<FilePort::Reader> PosixFiles::open_reader(const std::string& name) {
     const std::string path = path_of(name);
-    // As read_all: without blocking, and only a regular file.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.ok()) fail("cannot open", path);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) fail("cannot read", path);
-    if (!S_ISREG(st.st_mode)) fail_with(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "not a regular file:", path);
+    Fd fd = open_regular(path, st);
     auto reader = std::make_unique<FdReader>(fd.get(), path);
     (void)fd.release();
     return reader;
