@@ -41,16 +41,24 @@ bool TitleFiles::exists(const std::string& name) {
     return dir_.exists(name);
 }
 
-std::string TitleFiles::read_all(const std::string& name) {
-    if (name != TITLE_IMAGE || dir_.exists(name)) return dir_.read_all(name);
-    for (const std::string& p : places_) {
-        if (!present(p)) continue;
-        plat::PosixFiles anywhere("");
-        return anywhere.read_all(p);
-    }
-    std::string tried = absolute(dir_.path_of(name));
+std::string TitleFiles::title_elsewhere() {
+    for (const std::string& p : places_)
+        if (present(p)) return p;
+    std::string tried = absolute(dir_.path_of(TITLE_IMAGE));
     for (const std::string& p : places_) tried += ", " + p;
     throw plat::Failure(std::string(TITLE_IMAGE) + ": not found (tried " + tried + ")");
+}
+
+std::string TitleFiles::read_all(const std::string& name) {
+    if (name != TITLE_IMAGE || dir_.exists(name)) return dir_.read_all(name);
+    return plat::PosixFiles("").read_all(title_elsewhere());
+}
+
+// The list and the log are read piece by piece, as far as they are used:
+// never whole, however large they have grown.
+std::unique_ptr<plat::FilePort::Reader> TitleFiles::open_reader(const std::string& name) {
+    if (name != TITLE_IMAGE || dir_.exists(name)) return dir_.open_reader(name);
+    return plat::PosixFiles("").open_reader(title_elsewhere());
 }
 
 }  // namespace cli

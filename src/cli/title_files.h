@@ -3,6 +3,7 @@
 // one installed copy serves every directory.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ public:
 
     // A title image missing everywhere fails with every path tried.
     std::string read_all(const std::string& name) override;
+    std::unique_ptr<Reader> open_reader(const std::string& name) override;
     bool exists(const std::string& name) override;
     // Everything else is the working directory's own: each operation of
     // FilePort is handed on as it is.
@@ -34,6 +36,10 @@ public:
     std::string title_path();
 
 private:
+    // The first of the places that has the title image; throws naming every
+    // path tried when none has.
+    std::string title_elsewhere();
+
     plat::FilePort& dir_;
     std::vector<std::string> places_;
 };

@@ -128,6 +128,9 @@ TEST(WorkDir, TitleImageFromTheWorkingDirectoryElseTheFirstPlaceThatHasOne) {
 
     EXPECT_TRUE(files.exists("TELVIX21.BSV"));
     EXPECT_EQ(files.read_all("TELVIX21.BSV"), "shared");
+    char piece[16] = {};
+    EXPECT_EQ(files.open_reader("TELVIX21.BSV")->read(piece, sizeof piece), 6u);
+    EXPECT_EQ(std::string(piece), "shared");
     EXPECT_FALSE(files.exists("telvix.cnf")) << "only the title image is looked for elsewhere";
     std::ofstream(share2.path + "/telvix.cnf") << "1";
     EXPECT_FALSE(files.exists("telvix.cnf"));
@@ -155,6 +158,10 @@ TEST(WorkDir, TitleFilesHandEveryOperationToTheWorkingDirectory) {
         std::string path_of(const std::string& n) override { calls.push_back("path " + n); return n; }
         void lock_saves() override { calls.push_back("lock"); }
         void unlock_saves() override { calls.push_back("unlock"); }
+        std::unique_ptr<Reader> open_reader(const std::string& n) override {
+            calls.push_back("reader " + n);
+            return nullptr;
+        }
     } dir;
     cli::TitleFiles files(dir, {});
     files.lock_saves();
@@ -163,10 +170,11 @@ TEST(WorkDir, TitleFilesHandEveryOperationToTheWorkingDirectory) {
     files.append("telvix.log", "");
     files.remove("telvix.dat");
     EXPECT_EQ(files.path_of("telvix.log"), "telvix.log");
+    files.open_reader("telvix.dat");
     files.unlock_saves();
     EXPECT_EQ(dir.calls, (std::vector<std::string>{"lock", "copy telvix.dat telvix.bak", "replace telvix.dat",
                                                    "append telvix.log", "remove telvix.dat", "path telvix.log",
-                                                   "unlock"}));
+                                                   "reader telvix.dat", "unlock"}));
 }
 
 TEST(WorkDir, TitleImageMissingEverywhereNamesEveryPathTried) {

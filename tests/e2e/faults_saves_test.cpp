@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <iostream>
 
 #include "e2e/faults_support.h"
@@ -351,6 +352,36 @@ TEST(FaultsSavesE2E, FileSizeLimitIsAFailedSave) {
     EXPECT_TRUE(s.screen_modes_restored());
     EXPECT_EQ(dir.read("telvix.dat"), before);
     EXPECT_TRUE(work_files(dir).empty());
+}
+
+// Bytes the process has read through read() and its kind, from /proc.
+long long bytes_read_by(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
+// A list with a long tail and a long log: the start reads of them what it
+// shows, however large they have grown, so neither time nor memory follows
+// their size.
+TEST(FaultsSavesE2E, LargeListAndLogAreReadOnlyAsFarAsUsed) {
+    Dir dir;
+    std::string bytes;
+    for (int i = 1; i <= 300; ++i) bytes += "Name " + std::to_string(1000 + i) + "\r\nnote\r\n555\r\n";
+    const size_t tail = 32u << 20;
+    bytes += std::string(tail, '\n');
+    faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), bytes);
+    dir.write("telvix.log", std::string(tail, 'x'));
+    e2e::Session s(e2e::binary("telvix"), in(dir));
+    ASSERT_TRUE(count_is(s, 300));
+    const long long read = bytes_read_by(s.pid());
+    ASSERT_GT(read, 0);
+    EXPECT_LT(read, 4ll << 20) << "bytes read to show the main list";
+    s.type(e2e::keys::Esc);
+    EXPECT_EQ(s.wait_exit(), 0);
 }
 
 bool sanitized() {
