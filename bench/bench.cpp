@@ -6,7 +6,8 @@
 // A software modem (telvix-modemsim) stands on the serial line.
 //
 // The pseudo-terminal, the process and the emulator are the end-to-end
-// tests' own (tests/support/vt_session.h); this adds the least-bytes model
+// tests' own (tests/support/vt_session.h), and so is the modem simulator's
+// child process (tests/support/child.h); this adds the least-bytes model
 // that each burst of output is counted against. bench/README.md lists the
 // figures, their floors and their bounds, and the model.
 //
@@ -15,7 +16,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +32,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/child.h"
 #include "support/vt_session.h"
 
 namespace {
@@ -404,50 +405,17 @@ private:
 
 // ------------------------------------------------------------------ the modem simulator
 
+// Its terminal is the path it prints first; it is ended with the object,
+// a throw included.
 class Modem {
 public:
-    Modem(const std::string& path, const std::vector<std::string>& args) {
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            close(out[1]);
-            std::vector<char*> argv{const_cast<char*>(path.c_str())};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        char c;
-        const double end = now() + 5;
-        while (now() < end) {
-            pollfd p{out[0], POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            if (::read(out[0], &c, 1) != 1) break;
-            if (c == '\n') break;
-            line += c;
-        }
-        close(out[0]);
-        if (line.empty()) throw Stuck("telvix-modemsim printed no terminal path");
-        pty_ = line;
+    Modem(const std::string& path, const std::vector<std::string>& args) : child_(path, args, 5000) {
+        if (!child_.error().empty()) throw Stuck("telvix-modemsim printed no terminal path: " + child_.error());
     }
-    ~Modem() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Modem(const Modem&) = delete;
-    Modem& operator=(const Modem&) = delete;
-    const std::string& pty() const { return pty_; }
+    const std::string& pty() const { return child_.first_line(); }
 
 private:
-    pid_t pid_ = -1;
-    std::string pty_;
+    vt::Child child_;
 };
 
 // ------------------------------------------------------------------ the working directory

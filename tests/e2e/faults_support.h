@@ -4,16 +4,13 @@
 #pragma once
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,6 +24,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/workdir.h"
+#include "support/child.h"
 
 namespace faults {
 
@@ -90,60 +88,14 @@ inline const char* const MODEM_MESSAGE =
     " Modem doesn't respond to any commands. Fix and press ENTER to restart program.";
 inline const char* const LIFT_PHONE = " Lift phone & press ENTER upon answer.";
 
-// The software modem on a pseudo-terminal, as a child process.
-class ModemSim {
+// The software modem on a pseudo-terminal, as a child process: path() is
+// the terminal it names on the first line of its output.
+class ModemSim : public vt::Child {
 public:
-    explicit ModemSim(std::vector<std::string> args) {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) {
-            ADD_FAILURE() << "pipe: " << std::strerror(errno);
-            return;
-        }
-        std::vector<std::string> argv_s{e2e::binary("telvix-modemsim")};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            std::vector<char*> argv;
-            for (auto& a : argv_s) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            _exit(127);
-        }
-        ::close(out[1]);
-        // The first line of its output names the terminal.
-        char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
-        ::close(out[0]);
-        if (path_.empty()) ADD_FAILURE() << "telvix-modemsim named no terminal";
+    explicit ModemSim(const std::vector<std::string>& args) : vt::Child(e2e::binary("telvix-modemsim"), args, 10000) {
+        if (!error().empty()) ADD_FAILURE() << "telvix-modemsim named no terminal: " << error();
     }
-    ~ModemSim() { stop(SIGTERM); }
-    ModemSim(const ModemSim&) = delete;
-    ModemSim& operator=(const ModemSim&) = delete;
-
-    const std::string& path() const { return path_; }
-    pid_t pid() const { return pid_; }
-    // Ends it with sig and waits for it; harmless when it has ended.
-    void stop(int sig) {
-        if (pid_ <= 0) return;
-        ::kill(pid_, sig);
-        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = -1;
-    }
-    bool ended() {
-        if (pid_ <= 0) return true;
-        int st = 0;
-        if (::waitpid(pid_, &st, WNOHANG) == pid_) {
-            pid_ = -1;
-            return true;
-        }
-        return false;
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::string path_;
+    const std::string& path() const { return first_line(); }
 };
 
 inline std::string proc_stat_field(pid_t pid, int field) {

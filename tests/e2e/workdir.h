@@ -4,13 +4,8 @@
 // its pseudo-terminal at a given path.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/harness.h"
+#include "support/child.h"
 
 namespace e2e {
 
@@ -78,38 +74,9 @@ inline ::testing::AssertionResult esc_ends(Session& s) {
 class ModemSim {
 public:
     ModemSim(const std::string& link, const std::string& record, const std::string& script, int delay_ms = 300)
-        : link_(link) {
-        const std::string program = binary("telvix-modemsim");
-        const std::string delay = std::to_string(delay_ms);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            int null = ::open("/dev/null", O_RDWR);
-            if (null >= 0) {
-                ::dup2(null, 0);
-                ::dup2(null, 1);
-                ::close(null);
-            }
-            ::execl(program.c_str(), program.c_str(), "--link", link.c_str(), "--record", record.c_str(),
-                    "--script", script.c_str(), "--script-end", "silent", "--delay-ms", delay.c_str(),
-                    static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~ModemSim() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        for (int i = 0; i < 150; ++i) {
-            int st;
-            if (::waitpid(pid_, &st, WNOHANG) != 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ::kill(pid_, SIGKILL);
-        int st;
-        while (::waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
-        }
-    }
-    ModemSim(const ModemSim&) = delete;
-    ModemSim& operator=(const ModemSim&) = delete;
+        : link_(link),
+          child_(binary("telvix-modemsim"), {"--link", link, "--record", record, "--script", script, "--script-end",
+                                             "silent", "--delay-ms", std::to_string(delay_ms)}) {}
 
     ::testing::AssertionResult wait_ready() {
         namespace fs = std::filesystem;
@@ -117,10 +84,10 @@ public:
             std::error_code ec;
             if (fs::is_symlink(fs::symlink_status(link_, ec)) && fs::exists(link_, ec))
                 return ::testing::AssertionSuccess();
-            int st;
-            if (pid_ <= 0 || ::waitpid(pid_, &st, WNOHANG) == pid_) {
-                pid_ = -1;
-                return ::testing::AssertionFailure() << "telvix-modemsim ended before making " << link_;
+            if (child_.ended()) {
+                auto r = ::testing::AssertionFailure() << "telvix-modemsim ended before making " << link_;
+                if (!child_.error().empty()) r << " (" << child_.error() << ")";
+                return r;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -129,7 +96,7 @@ public:
 
 private:
     std::string link_;
-    pid_t pid_ = -1;
+    vt::Child child_;
 };
 
 }  // namespace e2e
