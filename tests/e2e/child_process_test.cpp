@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -16,20 +15,6 @@
 #include "support/child.h"
 
 namespace {
-
-// Ended and reaped: no such process, or (reparented) a zombie.
-bool gone(pid_t pid) {
-    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
-    return faults::proc_stat_field(pid, 3) == "Z";
-}
-
-bool gone_soon(pid_t pid) {
-    for (int i = 0; i < 500; ++i) {
-        if (gone(pid)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
 
 vt::Child shell(const std::string& script, int line_ms = 5000) { return vt::Child("/bin/sh", {"-c", script}, line_ms); }
 
@@ -45,7 +30,7 @@ TEST(ChildProcess, TheFirstLineIsReadAndTheChildEndsWithTheObject) {
         ASSERT_GT(pid, 0);
         EXPECT_FALSE(c.ended());
     }
-    EXPECT_TRUE(gone(pid)) << "the child outlived its object";
+    EXPECT_FALSE(faults::alive(pid)) << "the child outlived its object";
 }
 
 TEST(ChildProcess, NoLineIsAnErrorAndTheChildIsStillEnded) {
@@ -72,7 +57,7 @@ TEST(ChildProcess, NoLineIsAnErrorAndTheChildIsStillEnded) {
             pid = c.pid();
         }
         if (pid > 0) {
-            EXPECT_TRUE(gone(pid));
+            EXPECT_FALSE(faults::alive(pid));
         }
     }
 }
@@ -91,7 +76,7 @@ TEST(ChildProcess, StopReapsAndKillsWhatOutlastsTheGrace) {
     plain.stop(SIGKILL);
     EXPECT_EQ(plain.pid(), -1);
     EXPECT_TRUE(plain.ended());
-    EXPECT_TRUE(gone(p1));
+    EXPECT_FALSE(faults::alive(p1));
     plain.stop(SIGTERM);   // harmless once ended
 
     // An ignored signal stays ignored through exec: sleep does not end on SIGTERM.
@@ -100,7 +85,7 @@ TEST(ChildProcess, StopReapsAndKillsWhatOutlastsTheGrace) {
     const pid_t p2 = deaf.pid();
     deaf.stop(SIGTERM, 100);
     EXPECT_EQ(deaf.pid(), -1);
-    EXPECT_TRUE(gone(p2)) << "SIGKILL did not follow";
+    EXPECT_FALSE(faults::alive(p2)) << "SIGKILL did not follow";
 }
 
 TEST(ChildProcess, EndedSeesTheChildsOwnEnd) {
@@ -134,7 +119,7 @@ TEST(ChildProcess, TheChildEndsWhenItsParentDies) {
     ::waitpid(parent, &st, 0);
     ASSERT_TRUE(told);
     ASSERT_GT(child, 0);
-    const bool ended = gone_soon(child);
+    const bool ended = faults::ends_within(child, 10000);
     if (!ended) ::kill(child, SIGKILL);
     EXPECT_TRUE(ended) << "the child outlived its parent";
 }

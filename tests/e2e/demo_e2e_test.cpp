@@ -6,11 +6,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "e2e/faults_support.h"
 #include "e2e/harness.h"
@@ -35,28 +37,11 @@ std::set<std::string> tree(const std::string& root) {
 // The simulator the program started: a telvix-modemsim whose parent it is.
 pid_t simulator_of(pid_t program) {
     for (int i = 0; i < 250; ++i) {
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator("/proc", ec)) {
-            const std::string n = e.path().filename().string();
-            if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) continue;
-            std::string c = faults::slurp("/proc/" + n + "/comm");
-            while (!c.empty() && c.back() == '\n') c.pop_back();
-            if (c != "telvix-modemsim") continue;
-            const pid_t pid = static_cast<pid_t>(std::stol(n));
-            if (faults::proc_stat_field(pid, 4) == std::to_string(program)) return pid;
-        }
-        ::usleep(20000);
+        const std::set<pid_t> sims = faults::children_named("telvix-modemsim", program);
+        if (!sims.empty()) return *sims.begin();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return -1;
-}
-
-// The process has ended (a zombie waits only for its parent's wait).
-bool gone(pid_t pid) {
-    for (int i = 0; i < 250; ++i) {
-        if (::kill(pid, 0) != 0 || faults::proc_stat_field(pid, 3) == "Z") return true;
-        ::usleep(20000);
-    }
-    return false;
 }
 
 struct Demo {
@@ -106,7 +91,7 @@ TEST(Demo, EveryAnswerOfTheSimulatedModemThenTheCallAndItsRecord) {
     EXPECT_TRUE(contains(log, "\r\n Alvarez, Marta ")) << log;
     s.type(e2e::keys::Esc);
     EXPECT_EQ(s.wait_exit(), 0) << s.dump();
-    EXPECT_TRUE(gone(sim)) << "the simulator outlived the program";
+    EXPECT_TRUE(faults::ends_within(sim, 5000)) << "the simulator outlived the program";
 
     // Written: the demo directory and nothing else.
     EXPECT_TRUE(d.start.names().empty());
@@ -163,7 +148,7 @@ TEST(Demo, TheSimulatorEndsWithTheProgramAtASignalAndAKill) {
         ASSERT_GT(sim, 0);
         s.signal(sig);
         EXPECT_EQ(s.wait_exit(), 128 + sig);
-        EXPECT_TRUE(gone(sim)) << "the simulator outlived the program";
+        EXPECT_TRUE(faults::ends_within(sim, 5000)) << "the simulator outlived the program";
     }
 }
 

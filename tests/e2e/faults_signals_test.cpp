@@ -29,11 +29,6 @@ std::vector<pid_t> children_of(pid_t pid) {
     return out;
 }
 
-bool alive(pid_t pid) {
-    std::string st = faults::proc_stat_field(pid, 3);
-    return !st.empty() && st != "Z";
-}
-
 // A viewer of the test's own in the working directory: it shows a line,
 // then waits for a line typed to it; with ignore set it ignores SIGTERM,
 // SIGHUP, SIGINT and SIGQUIT.
@@ -131,7 +126,7 @@ TEST(FaultsSignalsE2E, TerminationSignalsEndEveryPauseAndViewer) {
             EXPECT_EQ(s.wait_exit(), 128 + sig);
             check_restored(s);
             for (pid_t v : viewers) {
-                EXPECT_TRUE(s.wait_until([&] { return !alive(v); }, "the viewer gone")) << v;
+                EXPECT_TRUE(s.wait_until([&] { return !faults::alive(v); }, "the viewer gone")) << v;
             }
         }
     }

@@ -110,10 +110,26 @@ inline std::string proc_stat_field(pid_t pid, int field) {
     return f;
 }
 
-// The processes this test has started under the given name.
-inline std::set<pid_t> children_named(const std::string& comm) {
+// A process that is there and has not ended (a zombie has; it waits only
+// for its parent's wait).
+inline bool alive(pid_t pid) {
+    const std::string st = proc_stat_field(pid, 3);
+    return !st.empty() && st != "Z";
+}
+
+// Until the process has ended, for up to timeout_ms; whether it has.
+inline bool ends_within(pid_t pid, int timeout_ms) {
+    for (int waited = 0; alive(pid); waited += 20) {
+        if (waited >= timeout_ms) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The processes under the given name that parent (by default this test)
+// has started.
+inline std::set<pid_t> children_named(const std::string& comm, pid_t parent = ::getpid()) {
     std::set<pid_t> out;
-    const pid_t me = ::getpid();
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
         const std::string n = e.path().filename().string();
@@ -122,7 +138,7 @@ inline std::set<pid_t> children_named(const std::string& comm) {
         std::string c = slurp("/proc/" + n + "/comm");
         while (!c.empty() && c.back() == '\n') c.pop_back();
         if (c != comm) continue;
-        if (proc_stat_field(pid, 4) == std::to_string(me)) out.insert(pid);
+        if (proc_stat_field(pid, 4) == std::to_string(parent)) out.insert(pid);
     }
     return out;
 }
