@@ -110,8 +110,8 @@ TEST(CommandLine, HelpAndVersionWithoutATerminalWriteNoFile) {
         EXPECT_EQ(r.err, "");
         EXPECT_FALSE(contains(r.out, "\x1b")) << "no terminal control";
     }
-    EXPECT_EQ(run_plain({"-V"}, start.path, env).out.find('\n'), run_plain({"-V"}, start.path, env).out.size() - 1)
-        << "one line";
+    const std::string version = run_plain({"-V"}, start.path, env).out;
+    EXPECT_EQ(version.find('\n'), version.size() - 1) << "one line";
     EXPECT_TRUE(start.names().empty());
     EXPECT_TRUE(home.names().empty());
 }
