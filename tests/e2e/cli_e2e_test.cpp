@@ -151,8 +151,7 @@ TEST(CommandLine, StartedAnywhereItWorksInTheDataDirectory) {
             s.type(e2e::keys::Enter);
         }
         ASSERT_TRUE(s.wait_text(22, " Total entries: 1 "));
-        s.type(e2e::keys::Esc);
-        EXPECT_EQ(s.wait_exit(), 0) << s.dump();
+        EXPECT_TRUE(e2e::esc_ends(s));
     }
     const std::string data = home.path + "/.local/share/telvix";
     EXPECT_EQ(slurp(data + "/telvix.cnf"), "1\r\n300\r\nTYPE\r\nT\r\n");
@@ -164,8 +163,7 @@ TEST(CommandLine, StartedAnywhereItWorksInTheDataDirectory) {
     opts.cwd = other.path;
     e2e::Session s(e2e::binary("telvix"), opts);
     ASSERT_TRUE(s.wait_text(22, " Total entries: 1 ")) << "no configuration the second time";
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(e2e::esc_ends(s));
     EXPECT_TRUE(other.names().empty());
 }
 
@@ -181,8 +179,7 @@ TEST(CommandLine, DirOptionNamesTheWorkingDirectory) {
     {
         e2e::Session s(e2e::binary("telvix"), opts);
         ASSERT_TRUE(s.wait_text(12, "Zed", 4));
-        s.type(e2e::keys::Esc);
-        EXPECT_EQ(s.wait_exit(), 0);
+        EXPECT_TRUE(e2e::esc_ends(s));
     }
     EXPECT_TRUE(start.names().empty());
     EXPECT_TRUE(home.names().empty());
@@ -251,8 +248,7 @@ TEST(CommandLine, DeviceOptionDialsThroughThatDevice) {
     ASSERT_TRUE(s.wait_text(10, "ENTER=dial  F1=options  ESC=done", 0, 10000));
     const std::string received = dir.read("received");
     EXPECT_TRUE(contains(received, "ATDT") && contains(received, "0123")) << received;
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0) << s.dump();
+    EXPECT_TRUE(e2e::esc_ends(s));
 }
 
 }  // namespace

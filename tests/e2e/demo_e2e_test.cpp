@@ -89,8 +89,7 @@ TEST(Demo, EveryAnswerOfTheSimulatedModemThenTheCallAndItsRecord) {
 
     const std::string log = faults::slurp(d.demo_dir() + "/telvix.log");
     EXPECT_TRUE(contains(log, "\r\n Alvarez, Marta ")) << log;
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0) << s.dump();
+    EXPECT_TRUE(e2e::esc_ends(s));
     EXPECT_TRUE(faults::ends_within(sim, 5000)) << "the simulator outlived the program";
 
     // Written: the demo directory and nothing else.
@@ -118,8 +117,7 @@ TEST(Demo, TheUsersOwnFilesAreNotTouched) {
     {
         e2e::Session s(e2e::binary("telvix"), d.opts);
         ASSERT_TRUE(s.wait_text(22, " Total entries: 12 ")) << s.dump();
-        s.type(e2e::keys::Esc);
-        EXPECT_EQ(s.wait_exit(), 0);
+        EXPECT_TRUE(e2e::esc_ends(s));
     }
     EXPECT_EQ(d.start.names(), start_before);
     EXPECT_EQ(d.start.read("telvix.dat"), "Mine\r\nmy note\r\n555-0000\r\n");
@@ -130,8 +128,7 @@ TEST(Demo, TheUsersOwnFilesAreNotTouched) {
     e2e::Session s(e2e::binary("telvix"), d.opts);
     ASSERT_TRUE(s.wait_text(22, " Total entries: 1 ")) << s.dump();
     EXPECT_EQ(s.text(12, 4, 6), "Edited");
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(e2e::esc_ends(s));
 }
 
 // The simulator ends with the program: at a signal the program handles, and

@@ -132,8 +132,7 @@ TEST(FaultsSavesE2E, TwoInstancesKeepEachOthersChanges) {
     const std::vector<Entry> expected{{"B", "b", "2"}, {"Clark", "c", "3"}, {"Dunn", "", ""}, {"Evans", "", ""}};
     EXPECT_EQ(list_in(dir), expected);
     for (e2e::Session* s : {&a, &b}) {
-        s->type(e2e::keys::Esc);
-        EXPECT_EQ(s->wait_exit(), 0);
+        EXPECT_TRUE(e2e::esc_ends(*s));
     }
     EXPECT_TRUE(work_files(dir).empty());
 }
@@ -153,8 +152,7 @@ TEST(FaultsSavesE2E, WaitMessageIsShownWhileTheSaveWaits) {
     EXPECT_EQ(list_in(dir), THREE);
     ::close(lock);
     ASSERT_TRUE(count_is(s, 4));
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(e2e::esc_ends(s));
 }
 
 // Files the user may not write, or cannot read: the screen of a failed
@@ -221,8 +219,7 @@ TEST_P(ProtectedFile, IsNotReplaced) {
     if (c.status < 0) {
         s.type(e2e::keys::Enter);
         ASSERT_TRUE(count_is(s, 3));
-        s.type(e2e::keys::Esc);
-        EXPECT_EQ(s.wait_exit(), 0);
+        EXPECT_TRUE(e2e::esc_ends(s));
     } else {
         EXPECT_EQ(s.wait_exit(), c.status);
         EXPECT_TRUE(s.line_mode());
@@ -265,8 +262,7 @@ TEST(FaultsSavesE2E, SavesKeepModeOwnerAndGroup) {
         ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() != row; }, "the answer taken"));
     }
     ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(e2e::esc_ends(s));
 
     EXPECT_EQ(list_in(dir).size(), 4u);
     EXPECT_EQ(mode_of(dir.at("telvix.dat")), 0600u);
@@ -347,8 +343,7 @@ TEST(FaultsSavesE2E, FileSizeLimitIsAFailedSave) {
     ASSERT_TRUE(shows(s, DISK_FULL));
     s.type(e2e::keys::Enter);
     ASSERT_TRUE(count_is(s, 40));
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(e2e::esc_ends(s));
     EXPECT_TRUE(s.screen_modes_restored());
     EXPECT_EQ(dir.read("telvix.dat"), before);
     EXPECT_TRUE(work_files(dir).empty());
@@ -380,8 +375,7 @@ TEST(FaultsSavesE2E, LargeListAndLogAreReadOnlyAsFarAsUsed) {
     const long long read = bytes_read_by(s.pid());
     ASSERT_GT(read, 0);
     EXPECT_LT(read, 4ll << 20) << "bytes read to show the main list";
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(e2e::esc_ends(s));
 }
 
 bool sanitized() {
@@ -420,8 +414,7 @@ TEST(FaultsSavesE2E, HugeListUnderAMemoryLimitIsNeverTakenForNoList) {
         EXPECT_EQ(s.wait_exit(), 3);
     } else {
         EXPECT_TRUE(count_is(s, 300));
-        s.type(e2e::keys::Esc);
-        EXPECT_EQ(s.wait_exit(), 0);
+        EXPECT_TRUE(e2e::esc_ends(s));
     }
     EXPECT_TRUE(s.line_mode());
     EXPECT_EQ(dir.read("telvix.dat").size(), bytes.size());
@@ -489,8 +482,7 @@ TEST(FaultsSavesE2E, LogRecordWholeOrNotAtAll) {
             ASSERT_TRUE(shows(s, DISK_FULL));
             s.type(e2e::keys::Enter);
             ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
-            s.type(e2e::keys::Esc);
-            EXPECT_EQ(s.wait_exit(), 0);
+            EXPECT_TRUE(e2e::esc_ends(s));
             EXPECT_EQ(c.dir.read("telvix.log"), log);
         }
         EXPECT_TRUE(c.locks().empty());

@@ -147,8 +147,7 @@ TEST(FaultsSignalsE2E, InterruptKeyInsideTheViewerIsTheViewers) {
                              "the viewer"));
     s.type("\x03");
     ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(e2e::esc_ends(s));
 }
 
 // Job control from a shell: Ctrl-Z at the main list shows the shell's

@@ -86,8 +86,7 @@ protected:
     }
 
     void end_program() {
-        s->type(e2e::keys::Esc);
-        EXPECT_EQ(s->wait_exit(), 0) << s->dump();
+        EXPECT_TRUE(e2e::esc_ends(*s));
     }
 };
 
