@@ -327,10 +327,6 @@ TEST(FaultsModemE2E, SecondProgramOnTheDeviceThenTheStaleLockTakenOver) {
     EXPECT_TRUE(esc_ends(second));
 }
 
-}  // namespace
-
-namespace {
-
 // The terminal the program runs on, named as its modem: refused before a
 // byte is sent (no AT command lands on the user's screen), the modem
 // message instead, and the program goes on.
