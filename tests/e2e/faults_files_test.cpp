@@ -11,17 +11,9 @@ namespace {
 
 using faults::Dir;
 using faults::Entry;
+using faults::type_into;
 
 std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-// Types text into a field one key at a time, each answered before the next.
-::testing::AssertionResult type_into(e2e::Session& s, int row, int col, const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        s.type(std::string(1, text[i]));
-        if (auto r = s.wait_text(row, text.substr(0, i + 1), col); !r) return r;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 // What may lie in the directory after a kill: the program's files, and the
 // new file of a replacement that the kill cut short (its own name, ".new",
@@ -373,12 +365,7 @@ TEST_P(OddSettingsTest, UsedAsTheyStandOrTheConfigurationScreen) {
                                  "the configuration screen"));
         // Its four questions, each answered with ENTER as offered, lead to
         // the main screen and a settings file written anew.
-        for (int row : {13, 15, 17, 20}) {
-            ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == row; },
-                                     "the question on row " + std::to_string(row)));
-            s.type(e2e::keys::Enter);
-            ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() != row; }, "the answer taken"));
-        }
+        ASSERT_TRUE(faults::take_the_offered_settings(s));
         ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
         EXPECT_EQ(dir.read("telvix.cnf"), c.written);
     } else {

@@ -17,6 +17,7 @@ namespace {
 
 using faults::Dir;
 using faults::Entry;
+using faults::type_into;
 
 constexpr int NOBODY = 65534;
 const char* const DISK_FULL = "PROBLEM!  Your disk is full.  This";
@@ -44,14 +45,6 @@ bool on_screen(e2e::Session& s, const std::string& text) {
 
 ::testing::AssertionResult count_is(e2e::Session& s, size_t n) {
     return s.wait_text(22, " Total entries: " + std::to_string(n) + " ");
-}
-
-::testing::AssertionResult type_into(e2e::Session& s, int row, int col, const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        s.type(std::string(1, text[i]));
-        if (auto r = s.wait_text(row, text.substr(0, i + 1), col); !r) return r;
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // From the main screen: the add screen, a name, F1.
@@ -208,11 +201,7 @@ TEST_P(ProtectedFile, IsNotReplaced) {
             s.type(e2e::keys::F10);
         } else {
             ASSERT_TRUE(faults::pick_menu_item(s, 5));
-            for (int row : {13, 15, 17, 20}) {
-                ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == row; }, "question " + std::to_string(row)));
-                s.type(e2e::keys::Enter);
-                ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() != row; }, "the answer taken"));
-            }
+            ASSERT_TRUE(faults::take_the_offered_settings(s));
         }
     }
     ASSERT_TRUE(shows(s, c.screen));
@@ -256,11 +245,7 @@ TEST(FaultsSavesE2E, SavesKeepModeOwnerAndGroup) {
     ASSERT_TRUE(add_entry(s, "Dunn"));
     ASSERT_TRUE(count_is(s, 4));
     ASSERT_TRUE(faults::pick_menu_item(s, 5));
-    for (int row : {13, 15, 17, 20}) {
-        ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == row; }, "question " + std::to_string(row)));
-        s.type(e2e::keys::Enter);
-        ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() != row; }, "the answer taken"));
-    }
+    ASSERT_TRUE(faults::take_the_offered_settings(s));
     ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
     EXPECT_TRUE(e2e::esc_ends(s));
 
@@ -442,11 +427,7 @@ TEST(FaultsSavesE2E, FifosAreRefusedWithoutBlocking) {
             EXPECT_EQ(s.wait_exit(), 2);
         } else {
             // The settings cannot be written over the FIFO either.
-            for (int row : {13, 15, 17, 20}) {
-                ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == row; }, "question " + std::to_string(row)));
-                s.type(e2e::keys::Enter);
-                ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() != row; }, "the answer taken"));
-            }
+            ASSERT_TRUE(faults::take_the_offered_settings(s));
             ASSERT_TRUE(shows(s, WRONG_DIRECTORY));
             EXPECT_EQ(s.wait_exit(), 2);
         }

@@ -200,6 +200,28 @@ inline long lock_holder(const std::string& path) {
 
 namespace faults {
 
+// Types text into a field one key at a time, each answered before the next.
+inline ::testing::AssertionResult type_into(e2e::Session& s, int row, int col, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        s.type(std::string(1, text[i]));
+        if (auto r = s.wait_text(row, text.substr(0, i + 1), col); !r) return r;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// On the configuration screen: its four questions, each answered with
+// ENTER as offered and taken before the next.
+inline ::testing::AssertionResult take_the_offered_settings(e2e::Session& s) {
+    for (int row : {13, 15, 17, 20}) {
+        if (auto r = s.wait_until([&] { return s.cursor_row() == row; }, "the question on row " + std::to_string(row));
+            !r)
+            return r;
+        s.type(e2e::keys::Enter);
+        if (auto r = s.wait_until([&] { return s.cursor_row() != row; }, "the answer taken"); !r) return r;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Opens the options menu with F1 and picks item n (1 to 6) with the arrow
 // keys and ENTER, each key answered before the next.
 inline ::testing::AssertionResult pick_menu_item(e2e::Session& s, int n) {
