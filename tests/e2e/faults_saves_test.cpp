@@ -17,6 +17,7 @@ namespace {
 
 using faults::Dir;
 using faults::Entry;
+using faults::on_screen;
 using faults::type_into;
 
 constexpr int NOBODY = 65534;
@@ -31,12 +32,6 @@ e2e::Options in(const Dir& dir) {
     o.cwd = dir.path;
     o.env = {{"TELVIX_COM1", dir.at("no-such-device")}};
     return o;
-}
-
-bool on_screen(e2e::Session& s, const std::string& text) {
-    for (int r = 1; r <= 25; ++r)
-        if (s.row_text(r).find(text) != std::string::npos) return true;
-    return false;
 }
 
 ::testing::AssertionResult shows(e2e::Session& s, const std::string& text) {

@@ -40,17 +40,6 @@ void viewer_script(const Dir& dir, const std::string& name, bool ignore) {
     ::chmod(dir.at(name).c_str(), 0755);
 }
 
-pid_t program_pid(e2e::Session& s, const std::string& name) {
-    pid_t found = -1;
-    s.wait_until(
-        [&] {
-            for (pid_t p : faults::children_named(name)) found = p;
-            return found > 0;
-        },
-        name + " running");
-    return found;
-}
-
 // After the program has ended: the terminal back in line mode and out of
 // the modes the program turned on, and none of its screen printed after.
 void check_restored(e2e::Session& s) {
@@ -113,14 +102,9 @@ TEST(FaultsSignalsE2E, TerminationSignalsEndEveryPauseAndViewer) {
             e2e::Session s(e2e::binary("telvix"), o);
             ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
             ASSERT_TRUE(faults::pick_menu_item(s, 6));
-            ASSERT_TRUE(s.wait_until(
-                [&] {
-                    for (int r = 1; r <= 25; ++r)
-                        if (s.row_text(r).find(c.shown) != std::string::npos) return true;
-                    return false;
-                },
-                c.shown));
-            const pid_t prog = program_pid(s, "telvix");
+            ASSERT_TRUE(s.wait_until([&] { return faults::on_screen(s, c.shown); }, c.shown));
+            const pid_t prog = faults::started_since("telvix", {});
+            ASSERT_GT(prog, 0);
             const std::vector<pid_t> viewers = children_of(prog);
             s.signal(sig);
             EXPECT_EQ(s.wait_exit(), 128 + sig);
@@ -167,11 +151,7 @@ TEST(FaultsSignalsE2E, CtrlZStopsAndFgRedraws) {
     sh.type(e2e::binary("telvix") + "\r");
     ASSERT_TRUE(sh.wait_text(10, faults::MAIN_SCREEN));
 
-    auto on_screen = [&](const std::string& text) {
-        for (int r = 1; r <= 25; ++r)
-            if (sh.row_text(r).find(text) != std::string::npos) return true;
-        return false;
-    };
+    auto on_screen = [&](const std::string& text) { return faults::on_screen(sh, text); };
     sh.type("\x1a");
     ASSERT_TRUE(sh.wait_until([&] { return on_screen("Stopped"); }, "the shell's Stopped"));
     EXPECT_FALSE(on_screen(faults::MAIN_SCREEN));

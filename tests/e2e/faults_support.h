@@ -200,6 +200,13 @@ inline long lock_holder(const std::string& path) {
 
 namespace faults {
 
+// Whether any row of the screen holds the text.
+inline bool on_screen(e2e::Session& s, const std::string& text) {
+    for (int r = 1; r <= 25; ++r)
+        if (s.row_text(r).find(text) != std::string::npos) return true;
+    return false;
+}
+
 // Types text into a field one key at a time, each answered before the next.
 inline ::testing::AssertionResult type_into(e2e::Session& s, int row, int col, const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
