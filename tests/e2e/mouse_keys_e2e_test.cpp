@@ -21,6 +21,12 @@ struct MouseE2E : ProgramTest {
     }
 };
 
+// A left click, as the terminal sends it: press and release at one cell.
+void click(e2e::Session& s, int row, int col) {
+    s.mouse_press(row, col);
+    s.mouse_release(row, col);
+}
+
 TEST_F(MouseE2E, AClickOnTheFourthRowDialsTheFourthEntry) {
     fs::create_directory(dir.at("locks"));
     const std::string link = dir.at("modem");
@@ -31,8 +37,7 @@ TEST_F(MouseE2E, AClickOnTheFourthRowDialsTheFourthEntry) {
     ASSERT_TRUE(t.wait_text(25, "the first", 1));
     // The bar is on the first entry; the pointer comes straight from
     // outside the window onto the fourth row and clicks there.
-    t.mouse_press(FIRST_ROW + 3, 20);
-    t.mouse_release(FIRST_ROW + 3, 20);
+    click(t, FIRST_ROW + 3, 20);
     ASSERT_TRUE(t.wait_text(25, "Preparing your modem...", 2));
     EXPECT_EQ(t.text(24, 2, 10), "the fourth") << t.dump();
     ASSERT_TRUE(t.wait_until([&] { return contains(dir.read("received"), "ATDT"); }, "the dial command", 15000));
@@ -78,12 +83,6 @@ TEST_F(MouseE2E, ThePointerHighlightsTheRowUnderIt) {
     t.type(e2e::keys::Down);
     ASSERT_TRUE(t.wait_text(25, "the third", 1));
     EXPECT_TRUE(esc_ends(t));
-}
-
-// A left click, as the terminal sends it: press and release at one cell.
-void click(e2e::Session& s, int row, int col) {
-    s.mouse_press(row, col);
-    s.mouse_release(row, col);
 }
 
 TEST_F(MouseE2E, ClicksPickAMenuItemAndGoToTheFieldsOfTheAddScreen) {
