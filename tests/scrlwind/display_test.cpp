@@ -56,8 +56,7 @@ TEST_F(Display, TheBarExchangesForegroundAndBackground) {
         SCOPED_TRACE(t.text_colour);
         DELWIND(1);
         window(10, 40, 2, t.text_colour);
-        Call c = on_items(3);
-        c.item = 2;
+        Call c = on_items(3, 2);
         run(c, {K_ESC});
         EXPECT_EQ(attr_at(1), t.row);
         EXPECT_EQ(attr_at(2), t.bar);

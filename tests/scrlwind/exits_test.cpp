@@ -285,10 +285,8 @@ TEST_F(Exits, ViewOnlyDrawsAndReturnsAtOnce) {
     main_window();
     INFOLINE(25, 1, 80, 31);
     PRINTINFO("before");
-    Call c = on_items(25);
+    Call c = on_items(25, 13, 6);
     c.infos = numbered(25, "Info ");
-    c.item = 13;
-    c.line = 6;
     c.options = "V";
     run(c);   // no key is scripted: a wait would end the test
     EXPECT_EQ(c.result, 0);

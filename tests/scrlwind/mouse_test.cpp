@@ -42,10 +42,8 @@ TEST_F(Mouse, AClickOnAnItemsRowPicksThatItem) {
         main_window();
         INFOLINE(25, 1, 80, 31);
         B4SCRL(c.exits, "");
-        Call call = on_items(c.count);
+        Call call = on_items(c.count, c.item, c.line);
         call.infos = numbered(c.count, "Note ");
-        call.item = c.item;
-        call.line = c.line;
         h.input.click_at(org_row + c.row, org_col + c.col);
         run(call);
         EXPECT_EQ(call.result, 13);
@@ -92,10 +90,8 @@ TEST_F(Mouse, TheRightButtonIsEscWhereverItIs) {
 TEST_F(Mouse, ThePointerMovingOverTheRowsCarriesTheBar) {
     main_window();
     INFOLINE(25, 1, 80, 31);
-    Call c = on_items(30);
+    Call c = on_items(30, 12, 2);   // the page shows items 11 to 20
     c.infos = numbered(30, "Note ");
-    c.item = 12;
-    c.line = 2;   // the page shows items 11 to 20
     struct Step {
         int row, col;   // screen cell the pointer goes to
         int want_line;

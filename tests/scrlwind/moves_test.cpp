@@ -217,8 +217,7 @@ TEST_F(Moves, TheWheelPastTheEndsIsIgnoredWithoutSound) {
     EXPECT_EQ(bells(), 0);
 
     // In a short list too: the mouse does not wrap.
-    Call s = on_items(3);
-    s.item = 3;
+    Call s = on_items(3, 3);
     h.input.wheel(1);
     h.input.key(K_ESC);
     run(s);
