@@ -23,19 +23,6 @@ using namespace serial_test;
 
 namespace {
 
-std::string pid_line(long pid) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%10ld\n", pid);
-    return buf;
-}
-
-void write_file(const std::string& path, const std::string& content) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, content.data(), content.size()), (ssize_t)content.size());
-    ::close(fd);
-}
-
 // The id of a process that has certainly ended.
 long dead_pid() {
     pid_t child = ::fork();

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/serial/line_description.h"
@@ -72,9 +71,7 @@ TEST(LineReason, ARefusedOpenNamesTheDeviceAndTheReason) {
     ASSERT_TRUE(pty.ok());
     const std::string missing = locks.file("no-such-modem");
     const std::string plain = locks.file("plain-file");
-    std::FILE* f = std::fopen(plain.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
+    ASSERT_NO_FATAL_FAILURE(write_file(plain, ""));
 
     PosixSerial line(quick());
     ::setenv("TELVIX_COM1", missing.c_str(), 1);
@@ -96,13 +93,8 @@ TEST(LineReason, ALockFileOfALiveProcessNamesThatProcess) {
     LockDir locks;
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    char content[32];
-    std::snprintf(content, sizeof content, "%10ld\n", static_cast<long>(::getppid()));
     const std::string lock = locks.file(plat::serial::lock_file_name(pty.slave_path()));
-    std::FILE* f = std::fopen(lock.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(content, f);
-    std::fclose(f);
+    ASSERT_NO_FATAL_FAILURE(write_file(lock, pid_line(::getppid())));
     PosixSerial line(quick());
     const std::string why = reason_of_open(line);
     EXPECT_EQ(why.rfind(pty.slave_path() + ": in use by process " + std::to_string(::getppid()), 0), 0u) << why;

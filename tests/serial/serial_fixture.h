@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -51,6 +52,20 @@ inline std::string slurp(const std::string& path) {
     while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
     ::close(fd);
     return out;
+}
+
+// A lock file's text for the process: its id in ten columns, a line end.
+inline std::string pid_line(long pid) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%10ld\n", pid);
+    return buf;
+}
+
+inline void write_file(const std::string& path, const std::string& content) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, content.data(), content.size()), (ssize_t)content.size());
+    ::close(fd);
 }
 
 // A temporary directory that is TELVIX_LOCKDIR for the test's lifetime.
