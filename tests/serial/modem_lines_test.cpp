@@ -142,16 +142,11 @@ TEST_F(ModemControl, WaitsForTheLinesEndOnASignal) {
     int ending = 0;
     p.signal_fd = wake[0];
     p.ending_signal = [&ending] { return ending; };
-    auto signal_after = [&](int checks) {
-        // The signal arrives while the wait is under way: after some looks
-        // at the lines, as the handler would write to the pipe.
-        lines.plan.clear();
-        for (int i = 0; i < checks; ++i) lines.plan.push_back(0);
-        lines.plan.push_back(0);
-    };
     PosixSerial slow{quick(60000, 60000, 1), &lines};
 
-    signal_after(3);
+    // DSR never comes; the signal's byte is in the pipe, as the handler
+    // leaves it there.
+    lines.plan = {0};
     ending = SIGTERM;
     ASSERT_EQ(::write(wake[1], "x", 1), 1);
     try {
