@@ -220,7 +220,7 @@ TEST(CellWriter, RandomUpdatesBecomeExactlyTheNewScreen) {
             // Changes cluster on a few rows, as the program's do.
             const int r = 1 + static_cast<int>(rng() % 4) * 8;
             const int c = 1 + static_cast<int>(rng() % 80);
-            screen.at(r > 25 ? 25 : r, c) = Cell{chars[rng() % 8], attrs[rng() % 7]};
+            screen.at(r, c) = Cell{chars[rng() % 8], attrs[rng() % 7]};
         }
         screen.cursor_visible = rng() % 2;
         screen.cursor_row = 1 + static_cast<int>(rng() % 25);
