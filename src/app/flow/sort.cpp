@@ -102,19 +102,14 @@ SavesLocked::~SavesLocked() { plat::platform().files->unlock_saves(); }
 
 std::vector<ListEntry> saved_list_with(const ListChange& change) {
     plat::FilePort& files = *plat::platform().files;
-    std::vector<ListEntry> list;
+    // The list on disk is loaded as the start loads it; without one the
+    // table is the list.
     if (files.exists(PHONE_LIST_FILE)) {
-        LineReader in(files.read_all(PHONE_LIST_FILE));
-        while (!in.at_end() && list.size() < static_cast<size_t>(MAXENTRY)) {
-            ListEntry e;
-            e.name = in.next();
-            e.note = in.next();
-            e.number = in.next();
-            list.push_back(std::move(e));
-        }
-    } else {
-        for (int i = 1; i <= ENTRY; ++i) list.push_back({NME[i], DESC[i], PHONE[i]});
+        LineReader in(files.open_reader(PHONE_LIST_FILE));
+        load_entries(in);
     }
+    std::vector<ListEntry> list;
+    for (int i = 1; i <= ENTRY; ++i) list.push_back({NME[i], DESC[i], PHONE[i]});
     auto found = list.end();
     const auto at = static_cast<size_t>(change.position);
     if (at >= 1 && at <= list.size() && list[at - 1] == change.before) {

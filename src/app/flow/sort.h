@@ -43,8 +43,9 @@ struct ListChange {
 };
 
 // The list on disk (the entry table when there is no file), with the change
-// applied. Call with the saves locked. Throws on a list that cannot be read
-// whole, and when an addition finds no room.
+// applied; the table is left holding the list as loaded. Call with the saves
+// locked. Throws on a list that cannot be read, or that ends inside an
+// entry, and when an addition finds no room.
 std::vector<ListEntry> saved_list_with(const ListChange& change);
 
 // The entry table set to these entries (the first MAXENTRY).
