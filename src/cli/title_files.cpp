@@ -29,11 +29,15 @@ std::string absolute(const std::string& path) {
 TitleFiles::TitleFiles(plat::FilePort& dir, std::vector<std::string> places)
     : dir_(dir), places_(std::move(places)) {}
 
-std::string TitleFiles::title_path() {
-    if (dir_.exists(TITLE_IMAGE)) return dir_.path_of(TITLE_IMAGE);
+std::string TitleFiles::first_place() const {
     for (const std::string& p : places_)
         if (present(p)) return p;
     return "";
+}
+
+std::string TitleFiles::title_path() {
+    if (dir_.exists(TITLE_IMAGE)) return dir_.path_of(TITLE_IMAGE);
+    return first_place();
 }
 
 bool TitleFiles::exists(const std::string& name) {
@@ -42,8 +46,7 @@ bool TitleFiles::exists(const std::string& name) {
 }
 
 std::string TitleFiles::title_elsewhere() {
-    for (const std::string& p : places_)
-        if (present(p)) return p;
+    if (std::string p = first_place(); !p.empty()) return p;
     std::string tried = absolute(dir_.path_of(TITLE_IMAGE));
     for (const std::string& p : places_) tried += ", " + p;
     throw plat::Failure(std::string(TITLE_IMAGE) + ": not found (tried " + tried + ")");

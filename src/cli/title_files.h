@@ -36,8 +36,9 @@ public:
     std::string title_path();
 
 private:
-    // The first of the places that has the title image; throws naming every
-    // path tried when none has.
+    // The first of the places that has the title image; "" when none has.
+    std::string first_place() const;
+    // The same, but throws naming every path tried when none has.
     std::string title_elsewhere();
 
     plat::FilePort& dir_;
