@@ -44,9 +44,7 @@ std::string TerminalCommands::listing(std::string_view cp437, bool utf8) {
         i = j + 1;
         auto b = static_cast<uint8_t>(ch);
         if (b == 26) break;
-        if (b == '\r' || b == '\n' || b == '\t') {
-            out.push_back(ch);
-        } else if (utf8) {
+        if (utf8) {
             out += cp437_to_utf8(b);
         } else {
             out += cp437_to_ascii(b);
