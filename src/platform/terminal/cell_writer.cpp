@@ -48,10 +48,12 @@ void CellWriter::move_to(int row, int col, const CellBuffer& target, std::string
     auto consider = [&](std::string s) {
         if (s.size() < best.size()) best = std::move(s);
     };
+    // n columns to the right; only with cuf.
+    auto right = [&](int n) { return n == 1 && !caps_.cuf1.empty() ? caps_.cuf1 : caps_.cuf(n); };
     if (row == row_ && col_ >= 0) {
         if (col > col_) {
             const int n = col - col_;
-            if (caps_.cuf) consider(n == 1 && !caps_.cuf1.empty() ? caps_.cuf1 : caps_.cuf(n));
+            if (caps_.cuf) consider(right(n));
             // The cells between, written again, when they need no other pen.
             std::string again;
             bool same_pen = pen_known_;
@@ -69,7 +71,7 @@ void CellWriter::move_to(int row, int col, const CellBuffer& target, std::string
                 consider(back);
             }
             if (caps_.hpa) consider(caps_.hpa(col));
-            consider(caps_.cr + (col == 0 ? std::string() : caps_.cuf ? (col == 1 && !caps_.cuf1.empty() ? caps_.cuf1 : caps_.cuf(col)) : best));
+            consider(caps_.cr + (col == 0 ? std::string() : caps_.cuf ? right(col) : best));
         }
     } else if (col == col_ && row_ >= 0 && caps_.vpa) {
         consider(caps_.vpa(row));
