@@ -438,7 +438,7 @@ void PosixFiles::lock_saves() {
     if (lock_depth_++ > 0) return;
     // The directory itself carries the lock, so no file of its own is left
     // behind; another instance's save lasts milliseconds.
-    const std::string dir = dir_of(resolve_links(path_of("x")));
+    const std::string dir = dir_.empty() ? "." : dir_;
     lock_fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock_fd_ < 0) {
         lock_depth_ = 0;
