@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "cli/workdir.h"
+#include "platform/write_all.h"
 
 namespace cli::demo {
 
@@ -46,17 +47,11 @@ bool write_new(const std::string& path, const std::string& bytes, std::string& w
         why = path + ": " + std::strerror(errno);
         return false;
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            why = path + ": " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(path.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
+    if (!plat::write_all(fd, bytes)) {
+        why = path + ": " + std::strerror(errno);
+        ::close(fd);
+        ::unlink(path.c_str());
+        return false;
     }
     if (::close(fd) != 0) {
         why = path + ": " + std::strerror(errno);

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/write_all.h"
+
 namespace plat {
 
 namespace {
@@ -56,30 +58,6 @@ public:
 private:
     int fd_;
 };
-
-// Writes every byte, at the descriptor's offset (at < 0) or from offset at;
-// false with errno on failure.
-bool write_all_at(int fd, std::string_view data, off_t at) {
-    while (!data.empty()) {
-        ssize_t n = at < 0 ? ::write(fd, data.data(), data.size())
-                           : ::pwrite(fd, data.data(), data.size(), at);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-        if (at >= 0) at += n;
-    }
-    return true;
-}
-
-bool write_fully(int fd, std::string_view data) { return write_all_at(fd, data, -1); }
-
-bool pwrite_fully(int fd, std::string_view data, off_t at) { return write_all_at(fd, data, at); }
 
 std::string dir_of(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -227,7 +205,7 @@ void write_in_place(const std::string& path, const struct stat& was, std::string
     std::string work;
     {
         Fd w(create_work_file(path, work));
-        if (!write_fully(w.get(), old) || ::fsync(w.get()) != 0 || w.close_now() != 0) {
+        if (!write_all(w.get(), old) || ::fsync(w.get()) != 0 || w.close_now() != 0) {
             int e = errno;
             ::unlink(work.c_str());
             fail_with(e, "cannot write", work);
@@ -242,10 +220,10 @@ void write_in_place(const std::string& path, const struct stat& was, std::string
             fail_with(r, "cannot write", path);
         }
     }
-    if (!pwrite_fully(fd.get(), data, 0) || ::ftruncate(fd.get(), static_cast<off_t>(data.size())) != 0 ||
+    if (!write_all(fd.get(), data, 0) || ::ftruncate(fd.get(), static_cast<off_t>(data.size())) != 0 ||
         ::fsync(fd.get()) != 0) {
         int e = errno;
-        if (pwrite_fully(fd.get(), old, 0) && ::ftruncate(fd.get(), static_cast<off_t>(old.size())) == 0 &&
+        if (write_all(fd.get(), old, 0) && ::ftruncate(fd.get(), static_cast<off_t>(old.size())) == 0 &&
             ::fsync(fd.get()) == 0)
             ::unlink(work.c_str());
         fail_with(e, "cannot write", path);
@@ -391,7 +369,7 @@ void PosixFiles::replace_as(const std::string& name, std::string_view data, cons
             (void)::fchown(fd.get(), static_cast<uid_t>(-1), like->st_gid);
         }
     }
-    if (!write_fully(fd.get(), data)) give_up("cannot write");
+    if (!write_all(fd.get(), data)) give_up("cannot write");
     if (::fchmod(fd.get(), mode) != 0) give_up("cannot set the mode of");
     if (::fsync(fd.get()) != 0) give_up("cannot write");
     if (fd.close_now() != 0) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/ports.h"
+#include "platform/write_all.h"
 
 namespace plat::serial {
 
@@ -42,17 +43,6 @@ std::string content_for(pid_t pid) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%10ld\n", static_cast<long>(pid));
     return buf;
-}
-
-bool write_all(int fd, const std::string& s) {
-    size_t done = 0;
-    while (done < s.size()) {
-        ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // The process id a lock file names: the ten-character text form, or the old
