@@ -71,8 +71,8 @@ const char* settings_text() { return SETTINGS; }
 const char* sample_list_text() { return SAMPLE_LIST; }
 
 bool fill_directory(const std::string& dir, const std::string& title_source, std::string& why) {
-    const std::string settings = dir + "/telvix.cnf";
-    const std::string list = dir + "/telvix.dat";
+    const std::string settings = dir + "/" + app::SETTINGS_FILE;
+    const std::string list = dir + "/" + app::PHONE_LIST_FILE;
     const std::string title = dir + "/" + TITLE_IMAGE;
     if (!present(settings) && !write_new(settings, SETTINGS, why)) return false;
     if (!present(list) && !write_new(list, SAMPLE_LIST, why)) return false;

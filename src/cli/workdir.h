@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/flow/file_names.h"
 #include "cli/options.h"
 
 namespace cli {
 
-// The files whose presence makes a directory the program's.
-inline const char* const TITLE_IMAGE = "TELVIX21.BSV";
-inline const std::vector<std::string> OWN_FILES{TITLE_IMAGE, "telvix.cnf", "telvix.dat"};
+// The title image, and the files whose presence makes a directory the
+// program's.
+inline const char* const TITLE_IMAGE = app::TITLE_FILE;
+inline const std::vector<std::string> OWN_FILES{app::TITLE_FILE, app::SETTINGS_FILE, app::PHONE_LIST_FILE};
 
 // What the choice looks at, so that a test can set it up without touching
 // the real environment.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/flow/engine.h"
+#include "app/flow/file_names.h"
 
 namespace app {
 
@@ -76,7 +77,6 @@ Step REDIAL();
 Step CONNECTED();
 
 // ---- call timer and call log (call_timer.cpp, call_log.cpp)
-inline constexpr const char* LOG_NAME = "telvix.log";
 std::string log_header();              // the two header lines, each ending CR LF
 std::string log_record();              // from FULL_NAME, STDATE, START_S, TMER; no line end
 std::string elapsed_text(long long seconds);   // hh:mm:ss, zeros as digits

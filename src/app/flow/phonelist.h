@@ -4,11 +4,9 @@
 
 #include <string>
 
-namespace app {
+#include "app/flow/file_names.h"
 
-inline const char* const PHONE_LIST_FILE = "telvix.dat";
-// The list as it was before the last sorted save.
-inline const char* const PHONE_LIST_BACKUP = "telvix.bak";
+namespace app {
 
 class LineReader;
 

@@ -17,8 +17,6 @@ namespace app {
 
 namespace {
 
-const char* const TITLE_FILE = "TELVIX21.BSV";
-
 void mouse_and_key() {
     KY = 1;
     tk::MOUSEON(1);

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/flow/file_names.h"
 #include "toolkit/toolkit.h"
 
 namespace app {
 
-// settings, kept in this file
-inline const char* const SETTINGS_FILE = "telvix.cnf";
+// settings, kept in SETTINGS_FILE
 inline std::string PORT_S;      // "1" or "2"
 inline int PORT = 0;
 inline std::string BAUD_S;      // "300", "1200", "2400", "9600"
