@@ -109,9 +109,10 @@ TEST(CommandLine, HelpAndVersionWithoutATerminalWriteNoFile) {
         for (const std::string& s : c.says) EXPECT_TRUE(contains(r.out, s)) << s << "\n" << r.out;
         EXPECT_EQ(r.err, "");
         EXPECT_FALSE(contains(r.out, "\x1b")) << "no terminal control";
+        if (c.args[0] == "-V") {
+            EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line";
+        }
     }
-    const std::string version = run_plain({"-V"}, start.path, env).out;
-    EXPECT_EQ(version.find('\n'), version.size() - 1) << "one line";
     EXPECT_TRUE(start.names().empty());
     EXPECT_TRUE(home.names().empty());
 }
@@ -127,8 +128,10 @@ TEST(CommandLine, AUsageErrorSaysWhatAndEndsWith64) {
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(contains(r.err, "telvix: ")) << r.err;
         EXPECT_TRUE(contains(r.err, "Try 'telvix --help'")) << r.err;
+        if (args[0] == "--frobnicate") {
+            EXPECT_TRUE(contains(r.err, "'--frobnicate'")) << r.err;
+        }
     }
-    EXPECT_TRUE(contains(run_plain({"--frobnicate"}, start.path, env).err, "'--frobnicate'"));
     EXPECT_TRUE(start.names().empty());
     EXPECT_TRUE(home.names().empty());
 }
