@@ -86,8 +86,7 @@ TEST(DialingE2E, BusyRedialAnswerTimerAndLog) {
     const std::string attempt = "ATZ\rATH0\r\rAT S8=2 S7=45 X4 M1 V1 Q0\rATDT555 1234567\r\r";
     EXPECT_EQ(dir.read("received"), attempt + attempt + "\rATH0\r");
 
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0) << s.dump();
+    EXPECT_TRUE(e2e::esc_ends(s));
 }
 
 TEST(DialingE2E, MissingDeviceShowsTheModemMessageUntilEnter) {
@@ -117,8 +116,7 @@ TEST(DialingE2E, MissingDeviceShowsTheModemMessageUntilEnter) {
     s.type(e2e::keys::Enter);
     ASSERT_TRUE(s.wait_text(10, "ENTER=dial  F1=options  ESC=done", 0, 10000));
     EXPECT_FALSE(fs::exists(work.path + "/telvix.log"));
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0) << s.dump();
+    EXPECT_TRUE(e2e::esc_ends(s));
 }
 
 // With nowhere to put a lock file the device is still used (held by the
@@ -146,8 +144,7 @@ TEST(DialingE2E, NoLockDirectoryIsSaidOnRow24AndTheCallGoesOn) {
     ASSERT_TRUE(s.wait_until([&] { return contains(dir.read("received"), "ATZ\r"); }, "the modem spoken to", 10000));
     s.type(e2e::keys::Esc);
     ASSERT_TRUE(s.wait_text(10, "ENTER=dial  F1=options  ESC=done", 0, 10000));
-    s.type(e2e::keys::Esc);
-    EXPECT_EQ(s.wait_exit(), 0) << s.dump();
+    EXPECT_TRUE(e2e::esc_ends(s));
     EXPECT_FALSE(fs::exists(no_locks));
 }
 
