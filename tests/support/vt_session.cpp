@@ -37,8 +37,10 @@ void write_all(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-            sleep_ms(1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {   // the terminal's buffer is full: until the program reads
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 20);
             continue;
         }
         if (n <= 0) return;
