@@ -335,7 +335,7 @@ int Session::wait_exit(int timeout_ms) {
         pump(20);
     }
     // What the program wrote last may still lie in the terminal's buffer.
-    for (int i = 0; i < 5; ++i) pump(10);
+    pump(50);
     return status_;
 }
 
