@@ -151,7 +151,7 @@ size_t pen_cost(const Pen& a, const Pen& b) {
 
 // The least bytes that take the cursor from (r0, c0) to (r, c), 0-based; a
 // c0 of COLS is the cursor waiting to wrap after the last column. Moves:
-// ESC[row;colH (ESC[H home, ESC[rowH for column 1), ESC[colG, ESC[rowd,
+// ESC[row;colH (ESC[H home, ESC[rowH for column 1), ESC[colG,
 // CR, BS, LF, ESC[nC, ESC[nD, ESC[nA, ESC[nB; and on its own row to the
 // right, writing the cells between again when they have the pen's look.
 size_t move_cost(const Snapshot& b, int r0, int c0, int r, int c, const Pen& pen) {
