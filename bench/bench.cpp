@@ -81,18 +81,19 @@ long status_kb(pid_t pid, const std::string& key) {
 
 // ------------------------------------------------------------------ the screen
 
+// Colour keys (colour_key): the terminal's default colours.
+constexpr uint32_t DEFAULT_FG = 0x1000000, DEFAULT_BG = 0x2000000;
+
 // A cell as the emulator shows it: its glyph and its look.
 struct CellKey {
     uint32_t ch = ' ';
-    uint32_t fg = 0x1000000, bg = 0x2000000;   // colour keys (colour_key)
-    uint8_t attrs = 0;                          // bold 1, underline 2, blink 4, reverse 8
+    uint32_t fg = DEFAULT_FG, bg = DEFAULT_BG;   // colour keys (colour_key)
+    uint8_t attrs = 0;                            // bold 1, underline 2, blink 4, reverse 8
     bool same_look(const CellKey& o) const { return fg == o.fg && bg == o.bg && attrs == o.attrs; }
     bool operator==(const CellKey&) const = default;
 };
 
 using Snapshot = std::vector<CellKey>;
-
-constexpr uint32_t DEFAULT_FG = 0x1000000, DEFAULT_BG = 0x2000000;
 
 uint32_t colour_key(const vt::Colour& c, bool fg) {
     if (c.kind == vt::Colour::Default) return fg ? DEFAULT_FG : DEFAULT_BG;
