@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -477,10 +478,9 @@ Setup make_setup(const std::string& telvix, const std::string& modemsim, const s
 }
 
 void remove_setup(const Setup& s) {
-    for (const char* f : {"TELVIX21.BSV", "telvix.cnf", "telvix.dat", "telvix.log", "telvix.bak"})
-        unlink((s.dir + "/" + f).c_str());
-    std::string cmd = "rm -rf '" + s.dir + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", s.dir.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(s.dir, ec);
+    if (ec) std::fprintf(stderr, "could not remove %s: %s\n", s.dir.c_str(), ec.message().c_str());
 }
 
 // ------------------------------------------------------------------ figures
