@@ -425,6 +425,7 @@ private:
 struct Setup {
     std::string dir, telvix, modemsim;
     std::vector<std::string> names;   // in list order
+    std::string dat;                  // telvix.dat as written
     std::vector<std::pair<std::string, std::string>> env(const std::string& com1) const {
         return {{"TELVIX_COM1", com1}, {"TELVIX_LOCKDIR", dir + "/locks"}};
     }
@@ -465,15 +466,14 @@ Setup make_setup(const std::string& telvix, const std::string& modemsim, const s
     }
     // Stored in order of names, as the program's own save leaves the file.
     std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    std::string dat;
     for (size_t i = 0; i < list.size(); ++i) {
         char note[64];
         std::snprintf(note, sizeof note, "Note of entry %03zu", i + 1);
         list[i].note = note;
-        dat += list[i].name + "\r\n" + list[i].note + "\r\n" + list[i].number + "\r\n";
+        s.dat += list[i].name + "\r\n" + list[i].note + "\r\n" + list[i].number + "\r\n";
         s.names.push_back(list[i].name);
     }
-    write_file(s.dir + "/telvix.dat", dat);
+    write_file(s.dir + "/telvix.dat", s.dat);
     return s;
 }
 
@@ -760,10 +760,6 @@ int run(const std::string& self, const std::string& telvix, const std::string& m
         Setup& s;
         ~Cleanup() { remove_setup(s); }
     } cleanup{s};
-    const std::string dat = [&] {
-        std::ifstream f(s.dir + "/telvix.dat", std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    }();
 
     // ---------------------------------------------------- start-up and keys on the main list
     std::vector<double> starts, start_floor;
@@ -885,7 +881,7 @@ int run(const std::string& self, const std::string& telvix, const std::string& m
     const double view_big = median(view_big_t), cat_big = median(cat_big_t);
     unlink((s.dir + "/telvix.log").c_str());
 
-    write_long_list(s.dir + "/telvix.dat", dat, 1000000);
+    write_long_list(s.dir + "/telvix.dat", s.dat, 1000000);
     std::vector<double> long_starts;
     for (int i = 0; i < runs; ++i) {
         Modem m(modemsim, {"--script", "SILENT"});
@@ -894,7 +890,7 @@ int run(const std::string& self, const std::string& telvix, const std::string& m
         big_hwm = std::max(big_hwm, status_kb(t.pid(), "VmHWM"));
         quit(t);
     }
-    write_file(s.dir + "/telvix.dat", dat);
+    write_file(s.dir + "/telvix.dat", s.dat);
 
     // ---------------------------------------------------- the table
     const std::string none = "-";
