@@ -28,8 +28,8 @@ fi
 
 echo "building the program and the driver (Release) in $build ..."
 if ! build_program "-O3 -DNDEBUG"; then
-    # Some compilers warn falsely at -O3, and warnings are errors: measure
-    # an -O2 build rather than nothing, and say so.
+    # Measure an -O2 build rather than nothing, and say so. (Warnings are
+    # not errors here: this build leaves TELVIX_WERROR off.)
     echo "the -O3 build failed (see $log); building with -O2 instead"
     if ! build_program "-O2 -DNDEBUG"; then
         tail -n 30 "$log" >&2
