@@ -193,7 +193,8 @@ void Session::pump(int ms) {
         }
         if (t >= end) break;
         int wait = std::min(static_cast<int>((end - t) * 1000) + 1, 20);
-        if (in_burst_ && burst_end_) wait = std::min(wait, 5);   // to see the burst end soon after it does
+        if (in_burst_ && burst_end_)   // no longer than until the burst ends, should nothing more come
+            wait = std::min(wait, static_cast<int>((last_output_ + burst_quiet_ - t) * 1000) + 1);
         if (master_ >= 0) {
             pollfd p{master_, POLLIN, 0};
             poll(&p, 1, wait);
