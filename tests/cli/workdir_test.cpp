@@ -14,6 +14,7 @@
 #include "cli/title_files.h"
 #include "cli/workdir.h"
 #include "platform/posix/posix_files.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -90,17 +91,7 @@ TEST(WorkDir, TitleImagePlaces) {
     EXPECT_EQ(cli::title_image_places("", "", "/src/build", "/src/data"), V{});
 }
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/telvix-cli-XXXXXX";
-        if (char* p = ::mkdtemp(tmpl)) path = p;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using TempDir = testfiles::TempDir;
 
 TEST(WorkDir, MadeWithEveryMissingParentPrivateToTheUser) {
     TempDir t;

@@ -17,48 +17,13 @@
 #include <gtest/gtest.h>
 
 #include "e2e/harness.h"
+#include "temp_dir.h"
 #include "support/child.h"
 
 namespace e2e {
 
-// A temporary directory, removed with everything in it at the end.
-struct WorkDir {
-    std::string path;
-    WorkDir() {
-        char tmpl[] = "/tmp/telvix-e2e-XXXXXX";
-        if (char* p = ::mkdtemp(tmpl)) path = p;
-    }
-    ~WorkDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    WorkDir(const WorkDir&) = delete;
-    WorkDir& operator=(const WorkDir&) = delete;
-
-    std::string at(const std::string& name) const { return path + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(at(name), std::ios::binary | std::ios::trunc) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(at(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    bool has(const std::string& name) const {
-        std::error_code ec;
-        return std::filesystem::exists(at(name), ec);
-    }
-    // The names in the directory, sorted.
-    std::set<std::string> names() const {
-        std::set<std::string> out;
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(path, ec)) out.insert(e.path().filename().string());
-        return out;
-    }
-    std::string make_subdir(const std::string& name) const {
-        std::filesystem::create_directories(at(name));
-        return at(name);
-    }
-};
+// The program's working directory in a test.
+using WorkDir = testfiles::TempDir;
 
 // ESC on the main list ends the program with status 0.
 inline ::testing::AssertionResult esc_ends(Session& s) {
