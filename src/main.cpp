@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "cli/workdir.h"
 #include "platform/ports.h"
 #include "platform/serial/line_description.h"
+#include "platform/shown.h"
 #include "platform/wiring/wiring.h"
 
 namespace {
@@ -33,7 +35,8 @@ constexpr int EXIT_INTERNAL = 3;
 std::string g_workdir;
 
 // A problem screen's cause, with the working directory when it does not
-// name it already.
+// name it already. Printed through plat::shown(), as is every path below: a
+// directory's name may hold escape sequences.
 std::string exit_note() {
     const std::string& note = app::exit_note();
     if (note.empty() || g_workdir.empty() || note.find(g_workdir) != std::string::npos) return note;
@@ -45,15 +48,18 @@ bool enter_workdir(const cli::Options& options) {
     const cli::WorkDirChoice choice = cli::choose_workdir(options, cli::real_surroundings());
     std::string why;
     if (choice.path.empty()) {
-        std::fprintf(stderr, "telvix: %s\n", choice.error.c_str());
+        std::fprintf(stderr, "telvix: %s\n", plat::shown(choice.error).c_str());
         return false;
     }
     if (choice.make && !cli::make_directories(choice.path, why)) {
-        std::fprintf(stderr, "telvix: cannot make the directory for the program's files: %s\n", why.c_str());
+        std::fprintf(stderr, "telvix: cannot make the directory for the program's files: %s\n",
+                     plat::shown(why).c_str());
         return false;
     }
     if (::chdir(choice.path.c_str()) != 0) {
-        std::fprintf(stderr, "telvix: %s: %s\n", choice.path.c_str(), std::strerror(errno));
+        const int err = errno;
+        std::fprintf(stderr, "telvix: %s: %s\n", plat::shown(choice.path).c_str(),
+                     plat::shown(std::strerror(err)).c_str());
         return false;
     }
     char buf[PATH_MAX];
@@ -76,13 +82,13 @@ bool start_demo(const std::vector<std::string>& places) {
             break;
         }
     if (!cli::demo::fill_directory(g_workdir, source, why)) {
-        std::fprintf(stderr, "telvix: the demo's directory: %s\n", why.c_str());
+        std::fprintf(stderr, "telvix: the demo's directory: %s\n", plat::shown(why).c_str());
         return false;
     }
     std::atexit(stop_simulator);
     const std::string line = g_simulator.start(cli::demo::simulator_beside(cli::executable_path()), why);
     if (line.empty()) {
-        std::fprintf(stderr, "telvix: %s\n", why.c_str());
+        std::fprintf(stderr, "telvix: %s\n", plat::shown(why).c_str());
         return false;
     }
     plat::serial::use_device(line);
@@ -98,6 +104,9 @@ std::vector<std::string> title_places() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The character set decides what plat::shown() escapes in what is
+    // printed before the terminal is set up.
+    std::setlocale(LC_CTYPE, "");
     const cli::Options options = cli::parse_options(argc, argv);
     switch (options.action) {
     case cli::Options::Action::Help:
@@ -119,7 +128,7 @@ int main(int argc, char** argv) {
 
     std::string error;
     if (!plat::wiring::install(error, places)) {
-        std::fprintf(stderr, "telvix: %s\n", error.c_str());
+        std::fprintf(stderr, "telvix: %s\n", plat::shown(error).c_str());
         return EXIT_NO_TERMINAL;
     }
     if (options.demo) plat::platform().serial->notice = cli::demo::NOTICE;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/shown.h"
+
 namespace plat {
 
 Platform& platform() {
@@ -48,7 +50,10 @@ void end_program(int status) {
 void end_program(int status, const std::string& why) {
     // The real platform restores the terminal and then exits, which runs this.
     static std::string last_words;
-    static const bool registered = std::atexit([] { std::fprintf(stderr, "telvix: %s\n", last_words.c_str()); }) == 0;
+    // The cause names paths and system texts from outside: its control
+    // characters must not reach the user's terminal raw.
+    static const bool registered =
+        std::atexit([] { std::fprintf(stderr, "telvix: %s\n", shown(last_words).c_str()); }) == 0;
     (void)registered;
     last_words = why;
     end_program(status);

@@ -229,6 +229,34 @@ TEST(CommandLine, AProblemScreenSaysTheFileAndTheCauseOnStandardError) {
         << s.output().substr(s.output().size() > 300 ? s.output().size() - 300 : 0);
 }
 
+// A working directory whose name holds an OSC title sequence and a screen
+// clear: the note on standard error names it with its controls escaped, and
+// no byte of them reaches the terminal raw.
+TEST(CommandLine, AProblemExitShowsTheDirectorysControlCharactersEscaped) {
+    e2e::WorkDir top;
+    const std::string name = "x\x1b]0;owned\x07\x1b[2Jy";
+    const std::string work = top.at(name);
+    fs::create_directory(work);
+    const auto put = [&](const std::string& file, const std::string& bytes) {
+        std::ofstream(work + "/" + file, std::ios::binary) << bytes;
+    };
+    put("telvix.cnf", "1\r\n2400\r\nTYPE\r\nT\r\n");
+    put("telvix.dat", "Adams\r\na\r\n555-1\r\nBaker\r\n");
+    fs::copy_file(std::string(TELVIX_SOURCE_DIR) + "/data/TELVIX21.BSV", work + "/TELVIX21.BSV");
+    e2e::Options opts;
+    opts.cwd = work;
+    e2e::Session s(e2e::binary("telvix"), opts);
+    EXPECT_EQ(s.wait_exit(), 3) << s.dump();
+    const std::string& out = s.output();
+    const size_t note = out.find("telvix: telvix.dat: 4 lines");
+    ASSERT_NE(note, std::string::npos) << out;
+    const std::string line = out.substr(note, out.find("\r\n", note) - note);
+    EXPECT_EQ(line, "telvix: telvix.dat: 4 lines, not a whole number of entries (in " + top.path +
+                        "/x\\e]0;owned\\x07\\e[2Jy)");
+    EXPECT_EQ(out.find("]0;owned"), out.find("\\e]0;owned") + 2) << "the title sequence went out raw";
+    EXPECT_EQ(out.find("\x1b[2Jy"), std::string::npos);
+}
+
 // --device: the call goes through the device named, over the settings'
 // port and TELVIX_COM1.
 TEST(CommandLine, DeviceOptionDialsThroughThatDevice) {

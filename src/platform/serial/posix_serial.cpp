@@ -21,6 +21,7 @@
 #include "platform/serial/device_hold.h"
 #include "platform/serial/line_description.h"
 #include "platform/serial/uucp_lock.h"
+#include "platform/shown.h"
 
 namespace plat::serial {
 
@@ -232,8 +233,9 @@ void PosixSerial::open(const std::string& description) {
     try {
         open_line(description);
     } catch (const Failure& f) {
-        reason_ = f.what();
-        throw;
+        // It names the device and perhaps a lock file: names from outside.
+        reason_ = shown(f.what());
+        throw Failure(reason_);
     }
 }
 
@@ -315,8 +317,9 @@ void PosixSerial::open_line(const std::string& description) {
 
 std::string PosixSerial::caution() const {
     if (!device_held_ || device_held_->lock_file.unlocked_because().empty()) return {};
-    return "no lock file (" + device_held_->lock_file.unlocked_because() + ")";
+    return shown("no lock file (" + device_held_->lock_file.unlocked_because() + ")");
 }
+
 
 bool PosixSerial::lines_up(int fd, int wanted) {
     if (!has_lines_) return true;
@@ -330,7 +333,7 @@ bool PosixSerial::lines_up(int fd, int wanted) {
 
 void PosixSerial::hang_up(const char* how) {
     hung_up_ = true;
-    reason_ = device_ + ": " + how;
+    reason_ = shown(device_ + ": " + how);
     throw Failure("serial line " + reason_);
 }
 

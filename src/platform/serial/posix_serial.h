@@ -13,7 +13,8 @@
 // directory. A device another program holds fails the open at once.
 //
 // A failure to open the line, and a hang-up, say why in the form the user
-// is shown: the device, a colon and the reason (reason()).
+// is shown: the device, a colon and the reason (reason()), with the control
+// characters of names from outside escaped.
 #pragma once
 
 #include <cstdint>
