@@ -129,6 +129,7 @@ TEST_F(DeviceLock, AStaleLockFileIsTakenOver) {
              int32_t pid = static_cast<int32_t>(dead_pid());
              return std::string(reinterpret_cast<const char*>(&pid), 4);
          }()},
+        {"text form with the holder's name, process ended", "     " + std::to_string(dead_pid()) + " othertool root\n"},
         {"empty", ""},
         {"garbage", "hello\n"},
     };

@@ -1,8 +1,10 @@
 #include "platform/serial/uucp_lock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/ports.h"
+#include "platform/shown.h"
 #include "platform/write_all.h"
 
 namespace plat::serial {
@@ -45,26 +48,63 @@ std::string content_for(pid_t pid) {
     return buf;
 }
 
-// The process id a lock file names: the ten-character text form, or the old
-// binary form of four bytes. 0 when it names none.
-long holder_of(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return errno == ENOENT ? -1 : 0;
-    char buf[64];
-    ssize_t n = ::read(fd, buf, sizeof buf - 1);
-    ::close(fd);
-    if (n <= 0) return 0;
-    buf[n] = '\0';
-    char* end = nullptr;
-    long pid = std::strtol(buf, &end, 10);
-    while (end != buf && (*end == ' ' || *end == '\n' || *end == '\r')) ++end;
-    if (end == buf + n) return pid > 0 && pid < INT_MAX ? pid : 0;
-    if (n == 4) {
-        int32_t bin = 0;
-        std::memcpy(&bin, buf, 4);
-        if (bin > 0) return bin;
+// What is found at a lock file's path.
+struct FoundLock {
+    enum Kind { Gone, Text, Refused } kind = Gone;
+    LockText text;         // Text: what it says
+    std::string refusal;   // Refused: why it is not read ("is a FIFO", "cannot be read: ...")
+};
+
+const char* file_kind(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Reads the lock file at path without ever waiting: anything there but a
+// regular file is refused from its lstat, before it is opened (opening a
+// FIFO for reading waits for a writer; opening a device may act on it), and
+// the open itself does not wait or follow a link, so that a FIFO put there
+// in between is found out by its fstat. A symbolic link names no process:
+// it is no peer's lock, and removing it harms nothing.
+FoundLock read_lock(const std::string& path) {
+    FoundLock found;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return found;
+        found.kind = FoundLock::Refused;
+        found.refusal = std::string("cannot be read: ") + std::strerror(errno);
+        return found;
     }
-    return 0;
+    found.kind = FoundLock::Text;
+    if (S_ISLNK(st.st_mode)) return found;
+    if (!S_ISREG(st.st_mode)) {
+        found.kind = FoundLock::Refused;
+        found.refusal = std::string("is ") + file_kind(st.st_mode);
+        return found;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) found.kind = FoundLock::Gone;
+        if (err == ENOENT || err == ELOOP) return found;
+        found.kind = FoundLock::Refused;
+        found.refusal = std::string("cannot be read: ") + std::strerror(err);
+        return found;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        found.kind = FoundLock::Refused;
+        found.refusal = std::string("is ") + file_kind(st.st_mode);
+        return found;
+    }
+    char buf[128];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    if (n > 0) found.text = parse_lock_text(std::string_view(buf, static_cast<size_t>(n)));
+    return found;
 }
 
 bool process_alive(long pid) {
@@ -106,6 +146,38 @@ int create_lock(const std::string& dir, const std::string& path, const std::stri
 }
 
 }  // namespace
+
+LockText parse_lock_text(std::string_view bytes) {
+    LockText out;
+    // Four bytes with a NUL among them are the binary form (an id below
+    // 2^24 has a zero high byte), never text: "1\n\0\0" is 2609, not 1.
+    if (bytes.size() == 4 && bytes.find('\0') != std::string_view::npos) {
+        int32_t bin = 0;
+        std::memcpy(&bin, bytes.data(), 4);
+        if (bin > 0) out.pid = bin;
+        return out;
+    }
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    size_t i = 0;
+    while (i < bytes.size() && blank(bytes[i])) ++i;
+    const size_t digits_from = i;
+    long pid = 0;
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && i - digits_from < 10) {
+        pid = pid * 10 + (bytes[i] - '0');
+        ++i;
+    }
+    const bool ended = i == bytes.size() || blank(bytes[i]) || bytes[i] == '\n' || bytes[i] == '\r';
+    if (i > digits_from && ended && pid > 0 && pid <= INT_MAX) {
+        out.pid = pid;
+        // The rest of the line: who holds it, in the holder's own words.
+        const size_t eol = std::min(bytes.find_first_of("\r\n", i), bytes.size());
+        std::string_view rest = bytes.substr(i, eol - i);
+        while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
+        while (!rest.empty() && blank(rest.back())) rest.remove_suffix(1);
+        out.owner = std::string(rest.substr(0, 40));
+    }
+    return out;
+}
 
 std::string lock_directory() {
     for (const std::string& d : lock_directory_candidates())
@@ -174,11 +246,16 @@ void UucpLock::take(const std::string& dir, const std::string& path, const std::
         }
         if (err != EEXIST)
             throw Failure("cannot create the lock file " + path + ": " + std::strerror(err));
-        long pid = holder_of(path);
-        if (pid == -1) continue;   // it went away meanwhile
-        if (pid > 0 && process_alive(pid))
-            throw Failure(device_path + ": in use by process " + std::to_string(pid) + " (lock file " + path +
-                          ")");
+        const FoundLock found = read_lock(path);
+        if (found.kind == FoundLock::Gone) continue;   // it went away meanwhile
+        if (found.kind == FoundLock::Refused)
+            throw Failure(shown(device_path + ": refused: its lock file " + found.refusal + " (" + path + ")"));
+        const long pid = found.text.pid;
+        if (pid > 0 && process_alive(pid)) {
+            const std::string& owner = found.text.owner;
+            throw Failure(shown(device_path + ": in use by process " + std::to_string(pid) +
+                                (owner.empty() ? "" : " (" + owner + ")") + ", lock file " + path));
+        }
         // Stale: its process has gone, or it names none. Take it over.
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
             throw Failure("cannot remove the stale lock file " + path + ": " + std::strerror(errno));
@@ -189,7 +266,9 @@ void UucpLock::take(const std::string& dir, const std::string& path, const std::
 void UucpLock::release() noexcept {
     for (const std::string& path : paths_) {
         // Leave a lock file alone that someone else has taken over meanwhile.
-        if (holder_of(path) == static_cast<long>(::getpid())) ::unlink(path.c_str());
+        const FoundLock found = read_lock(path);
+        if (found.kind == FoundLock::Text && found.text.pid == static_cast<long>(::getpid()))
+            ::unlink(path.c_str());
         std::lock_guard<std::mutex> guard(held_mutex);
         held.erase(path);
     }

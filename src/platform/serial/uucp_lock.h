@@ -1,12 +1,27 @@
 // The UUCP lock file that serial programs on Linux leave in the lock
 // directory while they use a device: "LCK..ttyS0" holding the owner's process
 // id as ten characters, right-aligned, and a newline.
+//
+// Other programs write it in other forms, and each is read: the id in text
+// after any number of blanks, alone or followed by a blank and more text
+// ("     1234 othertool root\n": the program and the user), and the old
+// binary form of exactly four bytes, the id as a native 32-bit integer.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat::serial {
+
+// What a lock file's bytes say of its holder: pid 0 when they name no
+// process; owner the text after the id on its line, trimmed (empty when
+// there is none).
+struct LockText {
+    long pid = 0;
+    std::string owner;
+};
+LockText parse_lock_text(std::string_view bytes);
 
 // The directory for lock files: TELVIX_LOCKDIR when it is set, else /var/lock,
 // else /run/lock; the first of them that is a directory this process may
@@ -32,10 +47,13 @@ public:
 
     // Takes the lock for device_path, under the name given and, when that is
     // a symbolic link, under the device's own name too, so that programs
-    // using either name see it. A lock file whose process has gone is taken
-    // over; one held by a live process, this one included, throws Failure
-    // (and nothing stays taken). Without a usable lock directory nothing is
-    // taken, and unlocked_because() says why.
+    // using either name see it. A lock file whose process has gone, or that
+    // names none, is taken over; one held by a live process, this one
+    // included, throws Failure naming the process (and nothing stays taken).
+    // So does a lock file that cannot be read, and anything at the lock's
+    // path that is not a regular file (a FIFO, a directory, a device): it is
+    // looked at without being opened and never waited on. Without a usable
+    // lock directory nothing is taken, and unlocked_because() says why.
     void acquire(const std::string& device_path);
 
     // Removes the lock file if it is still this process's. Harmless when
