@@ -8,6 +8,7 @@
 #include "app/flow/routines.h"
 #include "app/flow/lines.h"
 #include "app/flow/phonelist.h"
+#include "app/flow/pick_list.h"
 #include "app/flow/sort.h"
 #include "app/flow/state.h"
 #include "toolkit/toolkit.h"
@@ -85,23 +86,36 @@ void two_beeps() {
     tk::console::bell();
 }
 
-// The add/edit window with its labels, titled for adding or editing.
-void make_entry_window(const std::string& title) {
+// The add/edit screen, emptied, in a window of its own titled for adding
+// or editing.
+void open_entry_screen(const std::string& title) {
+    tk::DELWIND(2);
+    CLRL();
+    CLRLR();
     tk::MAKEWIND(2, title, 15, 2, 53, 9, 31, 12);
     tk::PRINTW("Name:", 2, 2);
     tk::PRINTW("Note:", 4, 2);
     tk::PRINTW("Number:", 6, 2);
     tk::PRINTW(" F1=Save  ESC=Abort ", 8, 100);
+    SETUP_MULTI();
 }
 
-void run_entry_screen() {
+// Runs the add/edit screen over the values in INPT_S[1] to [3] and saves
+// them as the change's new entry. ESC, or a screen left without a name,
+// saves nothing.
+Step edit_and_save(ListChange change) {
     int field = 1;
     int retfield = 0;
     tk::MULTINPT(2, field, "V", retfield, KY, INPT_S);
+    if (KY == 27 || INPT_S[1].empty()) {
+        KY = 1;
+        return Step::INIT;
+    }
+    set_trap(Trap::BADPGM);
+    change.after = {INPT_S[1], INPT_S[2], INPT_S[3]};
+    SORT(change);
+    return Step::INIT;
 }
-
-// ESC, or a screen left without a name: nothing is saved.
-bool abandoned() { return KY == 27 || INPT_S[1].empty(); }
 
 Step ADD() {
     if (ENTRY >= MAXENTRY) {
@@ -114,31 +128,15 @@ Step ADD() {
         CLRLR();
         return Step::SCROLL;
     }
-    tk::DELWIND(2);
-    CLRL();
-    CLRLR();
-    make_entry_window("@ Add to The Telvix's list ");
-    SETUP_MULTI();
+    open_entry_screen("@ Add to The Telvix's list ");
     INPT_S[1] = INPT_S[2] = INPT_S[3] = "";
-    run_entry_screen();
-    if (abandoned()) {
-        KY = 1;
-        return Step::INIT;
-    }
-    set_trap(Trap::BADPGM);
     ListChange change;
     change.kind = ListChange::ADD;
-    change.after = {INPT_S[1], INPT_S[2], INPT_S[3]};
-    SORT(change);
-    return Step::INIT;
+    return edit_and_save(change);
 }
 
 Step EDIT() {
-    tk::DELWIND(2);
-    CLRL();
-    CLRLR();
-    make_entry_window("@ Edit an entry ");
-    SETUP_MULTI();
+    open_entry_screen("@ Edit an entry ");
     // The main list hands over an entry of the table; anything else is
     // left alone.
     if (CHOICE < 1 || CHOICE > ENTRY) {
@@ -148,18 +146,10 @@ Step EDIT() {
     INPT_S[1] = NME[CHOICE];
     INPT_S[2] = DESC[CHOICE];
     INPT_S[3] = PHONE[CHOICE];
-    run_entry_screen();
-    if (abandoned()) {
-        KY = 1;
-        return Step::INIT;
-    }
-    set_trap(Trap::BADPGM);
     ListChange change;
     change.kind = ListChange::EDIT;
     change.before = {NME[CHOICE], DESC[CHOICE], PHONE[CHOICE]};
-    change.after = {INPT_S[1], INPT_S[2], INPT_S[3]};
-    SORT(change);
-    return Step::INIT;
+    return edit_and_save(change);
 }
 
 Step DEL() {
@@ -184,13 +174,7 @@ Step DEL_1() {
         return Step::BACK;
     }
 
-    RTRN = 1;
-    KY = 1;
-    tk::SETSCRL(1, 0, 0);
-    tk::B4SCRL("E0", "");
-    std::string options;
-    tk::SCRLWIND(NME, DESC, "", ENTRY, options, KY, LI, FC, RTRN, 0);
-    tk::SETSCRL(0, 0, 0);
+    pick_from(NME, DESC, ENTRY, "E0");
     if (RTRN == 27) return Step::BACK;
     if (KY < 1 || KY > ENTRY) return Step::DEL_1;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/flow/engine.h"
+#include "app/flow/pick_list.h"
 #include "app/flow/routines.h"
 #include "app/flow/state.h"
 #include "app/flow/steps.h"
@@ -33,12 +34,7 @@ Step options_menu() {
     tk::MAKEWIND(3, "@\xCD\xB5 ENTER=pick  ESC=back \xC6", 17, 49, 29, 8, 31, 2);
     for (int i = 0; i < 6; ++i) TINPT[static_cast<size_t>(i + 1)] = MENU_ITEMS[i];
     X = 6;
-    RTRN = 1;
-    KY = 1;
-    tk::SETSCRL(1, 0, 0);
-    std::string options;
-    tk::SCRLWIND(TINPT, TINPT, "", X, options, KY, LI, FC, RTRN, 0);
-    tk::SETSCRL(0, 0, 0);
+    pick_from(TINPT, TINPT, X, "");
     if (RTRN == 27 || KY < 1 || KY > 6) return Step::BACK;
     return MENU_STEPS[KY - 1];
 }
@@ -67,14 +63,8 @@ Step SCROLL() {
     tk::MAKEWIND(2, "@ENTER=dial  F1=options  ESC=done", 9, 2, 40, 14, 31, 112);
     tk::INFOLINE(25, 1, 80, 31);
     tk::PRINTW(" Total entries: " + std::to_string(ENTRY) + " ", 11, 100);
-    RTRN = 1;
-    KY = 1;
-    tk::SETSCRL(1, 0, 0);
-    tk::B4SCRL("ER1", "");
-    std::string options;
-    tk::SCRLWIND(NME, DESC, "", ENTRY, options, KY, LI, FC, RTRN, 0);
+    pick_from(NME, DESC, ENTRY, "ER1");
     CHOICE = KY;
-    tk::SETSCRL(0, 0, 0);
     if (RTRN == 13) return Step::DIALNUM;
     if (RTRN == 27) return Step::DOS;
     return options_menu();
