@@ -127,9 +127,18 @@ int main(int argc, char** argv) {
     if (options.demo && !start_demo(places)) return EXIT_NO_DEMO;
 
     std::string error;
-    if (!plat::wiring::install(error, places)) {
+    // The chain of steps followed line by line, for finding which way a run went.
+    if (const char* trace = std::getenv("TELVIX_TRACE"); trace && *trace && !plat::wiring::trace_to(trace, error))
+        std::fprintf(stderr, "telvix: TELVIX_TRACE: %s; no trace is written\n", plat::shown(error).c_str());
+    if (!plat::wiring::install(error)) {
         std::fprintf(stderr, "telvix: %s\n", plat::shown(error).c_str());
         return EXIT_NO_TERMINAL;
+    }
+    // The title image is only read, so one installed copy serves every
+    // working directory that has none of its own.
+    if (!places.empty()) {
+        static cli::TitleFiles title_files(*plat::platform().files, places);
+        plat::platform().files = &title_files;
     }
     if (options.demo) plat::platform().serial->notice = cli::demo::NOTICE;
 

@@ -232,6 +232,10 @@ struct Platform {
     // (0 while none has), so that waits of their own can end on it.
     int signal_fd = -1;
     std::function<int()> ending_signal;
+    // Takes one line of the step trace (TELVIX_TRACE=FILE), without its line
+    // end: the step about to run, the trap in force and the last failure.
+    // Empty while nobody asked for a trace.
+    std::function<void(std::string_view line)> trace;
 };
 
 Platform& platform();

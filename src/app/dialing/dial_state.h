@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/flow/engine.h"
+
 namespace app {
 
 // the call
@@ -39,5 +41,31 @@ inline std::string STDATE;      // date the timer started, mm-dd-yyyy; its log f
 inline int START_MILLIS = 0;    // the milliseconds of the second in which the timer started
 inline int64_t START_MS = 0;    // the monotonic clock when the timer started
 inline std::string TMER;        // the call timer text last shown, zeros as O
+
+// Every global above back at its first value, as app::reset() asks.
+inline void clear_dial_state() {
+    FULL_NAME.clear();
+    NM.clear();
+    NOTE.clear();
+    PH.clear();
+    LC = 0;
+    DIALED = false;
+    DLAY = 0;
+    DONE = 0;
+    DONE_MS = 0;
+    ABORT_S.clear();
+    ABORT = ENTER = 0;
+    KY_S.clear();
+    PM = 0;
+    DT.clear();
+    T.clear();
+    TEMP.clear();
+    START_S.clear();
+    STDATE.clear();
+    START_MILLIS = 0;
+    START_MS = 0;
+    TMER.clear();
+}
+[[maybe_unused]] inline const bool dial_state_cleared_by_reset = on_reset(clear_dial_state);
 
 }  // namespace app

@@ -4,10 +4,7 @@
 #include <iterator>
 #include <new>
 #include <string>
-
-#include "app/dialing/dial_state.h"
-#include "app/flow/routines.h"
-#include "app/flow/state.h"
+#include <vector>
 
 namespace app {
 
@@ -21,12 +18,22 @@ std::string g_last_failure;
 std::string g_exit_note;
 void (*g_observer)(Step) = nullptr;
 
+std::vector<void (*)()>& resets() {
+    static std::vector<void (*)()> clears;
+    return clears;
+}
+
 #define TELVIX_STEP_NAME(id, name) name,
 constexpr const char* NAMES[] = {"END", TELVIX_STEPS(TELVIX_STEP_NAME, TELVIX_STEP_NAME, TELVIX_STEP_NAME)};
 #undef TELVIX_STEP_NAME
 static_assert(std::size(NAMES) == N);
 
 }  // namespace
+
+bool on_reset(void (*clear)()) {
+    resets().push_back(clear);
+    return true;
+}
 
 void register_step(Step s, StepFn fn) { g_steps[static_cast<int>(s)] = fn; }
 
@@ -60,6 +67,39 @@ Step trap_step(Trap t) {
     return Step::BADPGM;
 }
 
+const char* trap_name(Trap t) {
+    switch (t) {
+    case Trap::NONE: return "NONE";
+    case Trap::CNFERROR: return "CNFERROR";
+    case Trap::BEGIN_1: return "BEGIN_1";
+    case Trap::MENUERR: return "MENUERR";
+    case Trap::RESTART: return "RESTART";
+    case Trap::DISKFULL: return "DISKFULL";
+    case Trap::BADPGM: return "BADPGM";
+    case Trap::NOMEMORY: return "NOMEMORY";
+    case Trap::MODEMOFF: return "MODEMOFF";
+    case Trap::RESULT_WAIT: return "RESULT_WAIT";
+    case Trap::DONEERR: return "DONEERR";
+    }
+    return "?";
+}
+
+std::string trace_line(Step s) {
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string line = std::string(step_name(s)) + " trap=" + trap_name(g_trap) + " failure=\"";
+    for (char ch : g_last_failure) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 32 || c == 127 || c == '"' || c == '\\') {
+            line += "\\x";
+            line += HEX[c >> 4];
+            line += HEX[c & 15];
+        } else {
+            line += ch;
+        }
+    }
+    return line + '"';
+}
+
 void set_exit_status(int status) { g_status = status; }
 int exit_status() { return g_status; }
 const std::string& last_failure() { return g_last_failure; }
@@ -72,49 +112,17 @@ void reset() {
     g_observer = nullptr;
     g_trap = Trap::NONE;
     g_status = 0;
+    g_last_failure.clear();
+    g_exit_note.clear();
 
-    PORT_S.clear();
-    PORT = 0;
-    BAUD_S.clear();
-    BAUD = 0;
-    VIEWER.clear();
-    TONE.clear();
-    for (tk::StrArray* a : {&NME, &DESC, &PHONE}) a->assign(302, std::string());
-    ENTRY = 0;
-    MAXENTRY = 300;
-    KY = RTRN = CHOICE = TRY = 1;
-    LI = FC = X = 0;
-    TINPT.assign(11, std::string());
-    BUFF.clear();
-
-    FULL_NAME.clear();
-    NM.clear();
-    NOTE.clear();
-    PH.clear();
-    LC = 0;
-    DLAY = 0;
-    DONE = 0;
-    DONE_MS = 0;
-    ABORT_S.clear();
-    ABORT = ENTER = 0;
-    KY_S.clear();
-    PM = 0;
-    DT.clear();
-    T.clear();
-    TEMP.clear();
-    START_S.clear();
-    STDATE.clear();
-    START_MILLIS = 0;
-    START_MS = 0;
-    TMER.clear();
-    DIALED = false;
-    phone_list_file().reset();
+    for (void (*clear)() : resets()) clear();
 }
 
 int run(Step first) {
     Step s = first;
     while (s != Step::END) {
         if (g_observer) g_observer(s);
+        if (const auto& trace = plat::platform().trace) trace(trace_line(s));
         StepFn fn = g_steps[static_cast<int>(s)];
         if (!fn) throw InternalError(std::string("the step ") + step_name(s) + " is not part of the program");
         try {

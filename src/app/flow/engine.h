@@ -44,6 +44,7 @@ void check_steps();
 void set_trap(Trap t);
 Trap trap();
 Step trap_step(Trap t);   // where a failure goes under trap t
+const char* trap_name(Trap t);   // "MODEMOFF"
 
 // Runs the chain from first until a step returns END; the program's exit
 // status comes back. A step without a function throws InternalError. A step that ends the program sets it with set_exit_status().
@@ -61,10 +62,22 @@ const std::string& exit_note();
 // Called before each step runs (tests use it to follow the chain).
 void set_step_observer(void (*observer)(Step));
 
+// The line the step trace (plat::Platform::trace) gets before step s runs:
+//   DIAL.2 trap=RESULT_WAIT failure="COM1: the line went away"
+// with the trap in force and the last failure caught so far ("" before the
+// first), its control characters, quotes and backslashes written as \xNN.
+std::string trace_line(Step s);
+
 // The application back as the program starts: no step registered, no
-// observer, no trap, exit status 0, and every global of the flow and of
+// observer, no trap, exit status 0, no failure caught, and every global of the flow and of
 // dialing (app/flow/state.h, app/dialing/dial_state.h) at its first value.
 // Tests and fuzzers begin with it, then register the steps they run.
 void reset();
+
+// Each part of the application that keeps state of its own hands reset() the
+// function that clears it, from a static initialiser next to that state (so
+// the engine knows none of it, and a part that is not linked in has nothing
+// to clear). Returns true.
+bool on_reset(void (*clear)());
 
 }  // namespace app

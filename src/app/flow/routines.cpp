@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/flow/engine.h"
 #include "platform/ports.h"
 #include "toolkit/toolkit.h"
 
@@ -11,6 +12,10 @@ std::optional<LineReader>& phone_list_file() {
     static std::optional<LineReader> file;
     return file;
 }
+
+namespace {
+[[maybe_unused]] const bool closed_by_reset = on_reset([] { phone_list_file().reset(); });
+}  // namespace
 
 void close_all() {
     phone_list_file().reset();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/flow/engine.h"
 #include "app/flow/file_names.h"
 #include "toolkit/toolkit.h"
 
@@ -39,5 +40,23 @@ inline tk::StrArray TINPT(11);
 
 // the modem reply buffer
 inline std::string BUFF;
+
+// Every global above back at its first value, as app::reset() asks.
+inline void clear_flow_state() {
+    PORT_S.clear();
+    PORT = 0;
+    BAUD_S.clear();
+    BAUD = 0;
+    VIEWER.clear();
+    TONE.clear();
+    for (tk::StrArray* a : {&NME, &DESC, &PHONE}) a->assign(302, std::string());
+    ENTRY = 0;
+    MAXENTRY = 300;
+    KY = RTRN = CHOICE = TRY = 1;
+    LI = FC = X = 0;
+    TINPT.assign(11, std::string());
+    BUFF.clear();
+}
+[[maybe_unused]] inline const bool flow_state_cleared_by_reset = on_reset(clear_flow_state);
 
 }  // namespace app

@@ -1,27 +1,22 @@
 #include "platform/wiring/wiring.h"
 
 #include <cstdlib>
-#include <utility>
-
-#include "cli/title_files.h"
 
 #include "platform/commands/terminal_commands.h"
 #include "platform/ports.h"
 #include "platform/posix/posix_files.h"
+#include "platform/posix/trace_file.h"
 #include "platform/serial/posix_serial.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal.h"
 
 namespace plat::wiring {
 
-bool install(std::string& error, std::vector<std::string> title_places) {
+bool install(std::string& error) {
     static SystemClock clock;
     term::Terminal* t = term::Terminal::open(error, clock);
     if (!t) return false;
-    const bool title_files_wanted = !title_places.empty();
-    static PosixFiles dir(".");
-    static cli::TitleFiles title_files(dir, std::move(title_places));
-    FilePort& files = title_files_wanted ? static_cast<FilePort&>(title_files) : dir;
+    static PosixFiles files(".");
     static serial::PosixSerial serial;
     static TerminalCommands commands;
     Platform& p = platform();
@@ -49,6 +44,11 @@ bool install(std::string& error, std::vector<std::string> title_places) {
         std::exit(status);
     };
     return true;
+}
+
+bool trace_to(const std::string& path, std::string& error) {
+    platform().trace = open_trace_file(path, error);
+    return static_cast<bool>(platform().trace);
 }
 
 }  // namespace plat::wiring
