@@ -115,6 +115,10 @@ void print_at(int row, int col, int attr, const std::string& text, bool line_end
 std::string number(long n);              // " 12 ": a blank before (the sign's place) and after
 void bell();
 int inkey();                             // the next key if one is waiting (key code), else 0
+// The key poll of a wait that ESC stops: as inkey(), and ESC when the mouse's
+// right button has gone down since the last poll (once a press; the mouse
+// on, as MOUSEON has it). The left button and movement do nothing there.
+int inkey_or_stop_button();
 void wait_key();                         // waits for one key and drops it
 }  // namespace console
 

@@ -51,6 +51,28 @@ TEST_F(DialFixture, AnsweredCallSendsExactBytesAndStartsTheLog) {
                                          Step::DONEERR, Step::DONEERR_1, Step::FINISHED, Step::INIT}));
 }
 
+// In the call timer the right button ends the call as ESC does; a left
+// click and the wheel do nothing there.
+TEST_F(DialFixture, TheRightButtonEndsTheCallTimerTheLeftDoesNothing) {
+    key_on_prompt(tk::K_ENTER);
+    auto mouse_after = [&](int64_t ms, plat::headless::ScriptItem::Kind kind, int buttons, int turns) {
+        plat::headless::ScriptItem it;
+        it.kind = kind;
+        it.buttons = buttons;
+        it.turns = turns;
+        it.after_ms = ms;
+        h.input.add(it);
+    };
+    using Item = plat::headless::ScriptItem;
+    mouse_after(60000, Item::Press, 1, 0);
+    mouse_after(1000, Item::Wheel, 0, 2);
+    mouse_after(60000, Item::Press, 2, 0);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    EXPECT_EQ(count(Step::CALL_END), 1);
+    // Two seconds of the answer's pause, then the timer: 1 minute 59.
+    EXPECT_NE(log().find("OO:O1:59\r\n"), std::string::npos) << log();
+}
+
 TEST_F(DialFixture, HeaderLinesHoldTheirColumns) {
     ASSERT_EQ(HEADER1.size(), 78u);
     EXPECT_EQ(HEADER1.find("Name"), 1u);

@@ -1,5 +1,5 @@
-// The waits of a call and their keys: ESC leaves each of them for its own
-// step, ENTER cuts a pause short, other keys are dropped; the modem that
+// The waits of a call and their keys: ESC (or the right button) leaves each
+// of them for its own step, ENTER cuts a pause short, other keys are dropped; the modem that
 // does not answer; failures of the line during the result wait; midnight.
 #include "dialing/dial_fixture.h"
 
@@ -16,22 +16,34 @@ struct EscCase {
     std::string last_bytes;        // what the line carried last, before it was closed
 };
 
-class EscapeFrom : public DialFixture, public ::testing::WithParamInterface<EscCase> {};
+// Each case twice: with ESC, and with the mouse's right button, which stops
+// what ESC stops.
+class EscapeFrom : public DialFixture, public ::testing::WithParamInterface<std::tuple<EscCase, bool>> {};
 
 // Every way out closes the line. Once a dial has gone out, the way out hangs
 // the modem up first (the called phone would ring on otherwise) and closes
 // the line only after the modem's OK to it.
 TEST_P(EscapeFrom, EachWaitLeadsWhereItShould) {
-    const EscCase& c = GetParam();
+    const EscCase& c = std::get<0>(GetParam());
+    const bool right_button = std::get<1>(GetParam());
     if (*c.dial_reply) modem.on_dial(c.dial_reply, 1000);
+    std::function<bool()> when;
     if (c.enter_first) {
         key_on_prompt(tk::K_ENTER);
-        h.input.key(tk::K_ESC);
     } else {
         plat::headless::FakeModem* m = &modem;
         auto cond = c.when;
-        h.input.key_when([m, cond] { return cond(*m); }, tk::K_ESC);
+        when = [m, cond] { return cond(*m); };
     }
+    plat::headless::ScriptItem esc;
+    esc.when = when;
+    if (right_button) {
+        esc.kind = plat::headless::ScriptItem::Press;
+        esc.buttons = 2;
+    } else {
+        esc.keys = {tk::K_ESC};
+    }
+    h.input.add(esc);
     EXPECT_EQ(run_from(Step::DIALNUM), c.last) << c.label;
     EXPECT_TRUE(reached(c.via)) << c.label;
     const std::string& tail = c.last_bytes;
@@ -50,7 +62,7 @@ TEST_P(EscapeFrom, EachWaitLeadsWhereItShould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Waits, EscapeFrom,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         // Nothing dialed yet: neither "ATH0" nor the set-up string goes out.
         EscCase{"first_preparation_pause", "", [](auto& m) { return m.commands.size() == 1; }, false,
                 Step::DIAL_ABORT, Step::BACK, "ATZ\r"},
@@ -70,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                 Step::DIAL_ABORT, Step::BACK, "ATDT5551234\r\rATZ\r" + HANG_UP},
         // The answer hangs up too; ESC in its pause then skips the timer.
         EscCase{"answer_pause", "", nullptr, true, Step::CONNECTED, Step::INIT, "ATDT5551234\r\r" + HANG_UP}),
-    [](const ::testing::TestParamInfo<EscCase>& i) { return std::string(i.param.label); });
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<EscCase, bool>>& i) {
+        return std::string(std::get<0>(i.param).label) + (std::get<1>(i.param) ? "_right_button" : "_esc");
+    });
 
 // A signal ends the program from inside whatever wait it is in (the terminal
 // layer calls end_program there). A call that has been dialed is hung up

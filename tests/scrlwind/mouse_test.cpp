@@ -1,6 +1,7 @@
-// The mouse on a pick list: a click on an item's row picks that item, the
-// pointer moving over the rows carries the bar (skipping separators as the
-// keys do), and everywhere else the buttons keep their keys.
+// The mouse on a pick list: a click on an item's row picks that item and a
+// left click anywhere else does nothing, the pointer moving over the rows
+// carries the bar (skipping separators as the keys do), and the right
+// button is ESC wherever it is.
 #include "list_fixture.h"
 
 namespace scrl_test {
@@ -30,12 +31,6 @@ TEST_F(Mouse, AClickOnAnItemsRowPicksThatItem) {
         {"the menu, its last row", "", 6, 1, 1, 6, 3, 6, 6},
         {"the first cell after the border", "ER1", 30, 1, 1, 2, 1, 2, 2},
         {"the last cell before the border", "ER1", 30, 1, 1, 2, 38, 2, 2},
-        // Elsewhere the button is ENTER on the highlighted item, as ever.
-        {"the left border", "ER1", 30, 3, 3, 5, 0, 3, 3},
-        {"the right border", "ER1", 30, 3, 3, 5, 39, 3, 3},
-        {"below the last item", "ER1", 3, 2, 2, 5, 5, 2, 2},
-        {"the heading line", "ER1", 30, 3, 3, -1, 5, 3, 3},
-        {"the bottom border", "ER1", 30, 3, 3, 11, 5, 3, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,6 +50,34 @@ TEST_F(Mouse, AClickOnAnItemsRowPicksThatItem) {
     }
 }
 
+// Off the item rows a click picks nothing, not even the highlighted item:
+// the list goes on waiting, silently, with the bar where it was.
+TEST_F(Mouse, AClickOffTheItemRowsDoesNothing) {
+    const ClickCase cases[] = {
+        {"the left border", "ER1", 30, 3, 3, 5, 0, 3, 3},
+        {"the right border", "ER1", 30, 3, 3, 5, 39, 3, 3},
+        {"an empty row below the last item", "ER1", 3, 2, 2, 5, 5, 2, 2},
+        {"the heading line", "ER1", 30, 3, 3, -1, 5, 3, 3},
+        {"the title above the window", "ER1", 30, 3, 3, -3, 5, 3, 3},
+        {"the bottom border", "ER1", 30, 3, 3, 11, 5, 3, 3},
+        {"the background beside the window", "ER1", 30, 3, 3, 5, 60, 3, 3},
+        {"a row past the last of six items", "", 6, 2, 2, 9, 3, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        main_window();
+        B4SCRL(c.exits, "");
+        Call call = on_items(c.count, c.item, c.line);
+        h.input.click_at(org_row + c.row, org_col + c.col);
+        h.input.key(K_ESC);
+        run(call);
+        EXPECT_EQ(call.result, 27) << "the click ended the list";
+        EXPECT_TRUE(highlight_at(call, c.want_item, c.want_line));
+        EXPECT_EQ(bells(), 0);
+        DELWIND(2);
+    }
+}
+
 TEST_F(Mouse, InTheDeleteListAClickOnlySelects) {
     // ENTER does nothing there: the click moves the bar, F10 then takes
     // the item that was clicked.
@@ -68,14 +91,14 @@ TEST_F(Mouse, InTheDeleteListAClickOnlySelects) {
     EXPECT_EQ(c.result, 10);
     EXPECT_EQ(c.item, 3);
     EXPECT_EQ(bells(), 0) << "a click that selects is not refused";
-    // A click elsewhere is ENTER there, which is refused as before.
+    // A click elsewhere does nothing at all.
     B4SCRL("E0", "");
     h.input.click_at(1, 1);
     h.input.key(K_ESC);
     run(c);
     EXPECT_EQ(c.result, 27);
     EXPECT_EQ(c.item, 3);
-    EXPECT_EQ(bells(), 1);
+    EXPECT_EQ(bells(), 0);
 }
 
 TEST_F(Mouse, TheRightButtonIsEscWhereverItIs) {

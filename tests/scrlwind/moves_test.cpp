@@ -240,7 +240,7 @@ TEST_F(Moves, TheWheelPastTheEndsIsIgnoredWithoutSound) {
 TEST_F(Moves, TheMouseButtonsEndTheListAsEnterAndEsc) {
     window(10);
     Call c = on_items(5);
-    h.input.click(1);
+    h.input.click_at(org_row + 1, org_col + 3);   // on the first item's row
     run(c);
     EXPECT_EQ(c.result, 13);
     h.input.click(2);

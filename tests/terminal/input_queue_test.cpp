@@ -296,3 +296,72 @@ TEST(InputQueue, AWaitSleepsNoLongerThanACutOffSequenceOrPasteMayLast) {
 }
 
 }  // namespace
+
+namespace {
+
+// Clicks follow the keys' rule: what came while the program was busy (or
+// read the keys only) is dropped when it next waits, what came during a
+// wait or in the same burst is kept.
+TEST(InputQueue, ClicksMadeWhileTheProgramWasBusyAreDropped) {
+    struct Case {
+        const char* name;
+        const char* busy;        // sent while no key wait is open
+        int64_t work_ms;         // how long the program was away
+        int buttons, wheel;      // what the next wait sees
+    } cases[] = {
+        {"a click", "\x1b[<0;20;5M\x1b[<0;20;5m", 300, 0, 0},
+        {"a right click", "\x1b[<2;20;5M\x1b[<2;20;5m", 300, 0, 0},
+        {"a press still held", "\x1b[<0;20;5M", 300, 0, 0},
+        {"wheel turns", "\x1b[<65;1;1M\x1b[<65;1;1M", 300, 0, 0},
+        {"a click as the program comes straight back", "\x1b[<0;20;5M\x1b[<0;20;5m", 0, 1, 0},
+        {"a turn as the program comes straight back", "\x1b[<64;1;1M", 0, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input in;
+        in.q.set_mouse(true);
+        in.begin_key_wait("x");
+        in.handle_key(c.work_ms);
+        in.q.feed(c.busy, in.now);
+        in.begin_key_wait();
+        EXPECT_EQ(in.q.mouse_buttons(), c.buttons);
+        EXPECT_EQ(in.q.mouse_pointer().wheel, c.wheel);
+    }
+}
+
+TEST(InputQueue, AButtonHeldFromBeforeCountsAgainOnlyOnceLetGo) {
+    Input in;
+    in.q.set_mouse(true);
+    in.begin_key_wait("x");
+    in.handle_key(300);
+    in.q.feed("\x1b[<2;20;5M", in.now);   // the right button goes down while the program works
+    in.begin_key_wait();
+    EXPECT_EQ(in.q.mouse_buttons(), 0);
+    in.send("\x1b[<34;21;5M");            // dragged along: still the old press
+    EXPECT_EQ(in.q.mouse_buttons(), 0);
+    in.send("\x1b[<2;21;5m");             // let go, then a new click during the wait
+    in.send("\x1b[<2;22;6M");
+    EXPECT_EQ(in.q.mouse_buttons(), 2);
+    EXPECT_EQ(in.q.mouse_pointer().press_row, 6);
+}
+
+TEST(InputQueue, ClicksDuringAWaitStayUntilTheProgramLooks) {
+    // A key and a click in one burst: the key is taken, the program comes
+    // straight back and the click is still there.
+    Input in;
+    in.q.set_mouse(true);
+    in.begin_key_wait();
+    in.send("a\x1b[<0;20;5M\x1b[<0;20;5m");
+    EXPECT_EQ(in.handle_key(0), 'a');
+    in.begin_key_wait();
+    EXPECT_EQ(in.q.mouse_buttons(), 1);
+    // Movement while the program is away is no click: the pointer is where it went.
+    in.handle_key(300);
+    in.q.feed("\x1b[<35;30;9M", in.now);
+    in.begin_key_wait();
+    const plat::MousePointer p = in.q.mouse_pointer();
+    EXPECT_EQ(p.row, 9);
+    EXPECT_TRUE(p.moved);
+}
+
+}  // namespace

@@ -113,4 +113,23 @@ TEST(MouseTracker, OldFormReleaseLetsGoOfAll) {
     EXPECT_EQ(t.buttons(), 0);
 }
 
+TEST(MouseTracker, DroppedClicksAreGoneAndAHeldButtonWaitsToBeLetGo) {
+    MouseTracker t;
+    t.report(press(5, 5));
+    t.report(release(5, 5));
+    t.report(press(6, 6, 2));        // still held
+    t.report(wheel(false));
+    t.drop_clicks();
+    EXPECT_EQ(t.buttons(), 0);
+    EXPECT_EQ(t.pointer().wheel, 0);
+    t.report(press(7, 7));           // a new press of the other button counts
+    EXPECT_EQ(t.buttons(), 1);
+    t.report(release(7, 7));
+    EXPECT_EQ(t.buttons(), 0) << "the right button is still the old press";
+    t.report({3, false, false, true, 7, 7});   // the old form's release: all up
+    t.report(press(8, 8, 2));
+    EXPECT_EQ(t.buttons(), 2);
+    EXPECT_EQ(t.pointer().press_row, 8);
+}
+
 }  // namespace

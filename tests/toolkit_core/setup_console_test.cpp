@@ -207,6 +207,27 @@ TEST_F(Console, KeyPollNeverWaits) {
     EXPECT_EQ(tk::console::inkey(), 0);
 }
 
+// The poll of a wait that ESC stops: the right button is ESC there, once a
+// press; the left button and the wheel are nothing; keys come first.
+TEST_F(Console, TheStopPollTakesTheRightButtonForEsc) {
+    tk::MOUSEON(1);
+    h.input.click(1);
+    EXPECT_EQ(tk::console::inkey_or_stop_button(), 0) << "the left button";
+    h.input.wheel(2);
+    EXPECT_EQ(tk::console::inkey_or_stop_button(), 0) << "the wheel";
+    EXPECT_EQ(tk::console::inkey_or_stop_button(), 0);
+    h.input.key('q');
+    h.input.click(2);
+    EXPECT_EQ(tk::console::inkey_or_stop_button(), 'q');
+    EXPECT_EQ(tk::console::inkey_or_stop_button(), tk::K_ESC);
+    EXPECT_EQ(tk::console::inkey_or_stop_button(), 0) << "one press is one ESC";
+    EXPECT_EQ(tk::console::inkey(), 0) << "the plain poll never read the press";
+    // With the mouse off the button is nothing.
+    tk::MOUSEON(0);
+    h.input.click(2);
+    EXPECT_EQ(tk::console::inkey_or_stop_button(), 0);
+}
+
 TEST_F(Console, WaitKeyTakesOneKey) {
     const int64_t start = h.clock.monotonic_ms();
     h.input.key_when([&] { return h.clock.monotonic_ms() >= start + 500; }, 'a');

@@ -50,7 +50,7 @@ void GET_TIME() {
 Step MAINLOOP() {
     PR_TIME();
     GET_TIME();
-    int k = tk::console::inkey();
+    int k = tk::console::inkey_or_stop_button();
     KY_S = (k > 0 && k < 256) ? std::string(1, static_cast<char>(k)) : std::string();
     if (k == tk::K_ESC || k == 'Q' || k == 'q') return Step::CALL_END;
     wait_pass(1000);

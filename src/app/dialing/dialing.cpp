@@ -166,7 +166,7 @@ Step DIAL() {
 }
 
 Step DIAL_1() {
-    int k = tk::console::inkey();
+    int k = tk::console::inkey_or_stop_button();
     KY_S = (k > 0 && k < 256) ? std::string(1, static_cast<char>(k)) : std::string();
     if (k == tk::K_ENTER) return Step::CONNECTED;
     if (k == tk::K_ESC) {

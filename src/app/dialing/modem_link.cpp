@@ -139,7 +139,7 @@ void wait_pass(int cap_ms, int64_t deadline_ms) {
 }
 
 void ESCAPE() {
-    int k = tk::console::inkey();
+    int k = tk::console::inkey_or_stop_button();
     if (k == 0) {
         ABORT_S.clear();
     } else if (k < 256) {

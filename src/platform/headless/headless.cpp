@@ -143,6 +143,7 @@ void ScriptedInput::arrive() {
         case ScriptItem::Press:
             held_ = it.buttons;
             held_seen_ = false;
+            if (!wait_open_) stray_clicks_ = true;
             pointer_.press_row = pointer_.row;
             pointer_.press_col = pointer_.col;
             return;
@@ -153,6 +154,7 @@ void ScriptedInput::arrive() {
             return;
         case ScriptItem::Wheel:
             pointer_.wheel += it.turns;
+            if (!wait_open_) stray_clicks_ = true;
             return;
         case ScriptItem::Call:
             if (it.call) it.call();
@@ -177,6 +179,12 @@ int ScriptedInput::take_key() {
 
 void ScriptedInput::begin_key_wait() {
     buffer_.resize(waited_);   // what arrived while the program was busy
+    if (stray_clicks_) {
+        held_ = 0;
+        held_seen_ = false;
+        pointer_.wheel = 0;
+    }
+    stray_clicks_ = false;
     wait_open_ = true;
 }
 

@@ -57,7 +57,8 @@ public:
 // keyboard (or waits) with nothing else pending, once its time has come and
 // its condition holds. Keys that arrive inside the toolkit's key wait are
 // kept until taken; keys that arrive elsewhere (in another wait of the
-// program, which is busy then) are dropped when the next key wait begins.
+// program, which is busy then) are dropped when the next key wait begins,
+// and so are a press and wheel turns that arrived there and were not seen.
 struct ScriptItem {
     enum Kind { Keys, Press, Point, Wheel, Call } kind = Keys;
     std::vector<int> keys;           // Keys: arrive together
@@ -113,6 +114,7 @@ private:
     bool wait_open_ = false;
     int held_ = 0;
     bool held_seen_ = false;
+    bool stray_clicks_ = false;      // a press or turn arrived outside a key wait
     MousePointer pointer_;
     int64_t last_arrival_ms_ = 0;
 

@@ -18,7 +18,9 @@ void InputQueue::decode(int64_t now_ms, bool screen_hidden) {
     while (decoder_.next(ev, escape_over)) {
         if (screen_hidden) continue;
         if (ev.kind == InputEvent::Mouse) {
-            if (mouse_) tracker_.report(ev.mouse);
+            if (!mouse_) continue;
+            tracker_.report(ev.mouse);
+            if (!key_wait_open_ && !ev.mouse.motion) stray_clicks_ = true;
         } else if (ev.pasted) {
             // Pasted text is typed for the user one character after the
             // other; line ends and other control keys in it are dropped so
@@ -50,6 +52,8 @@ void InputQueue::begin_key_wait(int64_t now_ms) {
 
 void InputQueue::drop_typed_ahead() {
     keys_.resize(waited_keys_);   // what came while nobody waited for it
+    if (stray_clicks_) tracker_.drop_clicks();
+    stray_clicks_ = false;
     key_wait_open_ = true;
 }
 

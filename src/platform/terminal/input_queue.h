@@ -5,7 +5,11 @@
 // Keys that came while the program was busy (not waiting for a key) are
 // dropped when it next waits for one, so that they cannot act on a screen
 // nobody has seen yet; keys typed in one burst while it waits are all kept,
-// and so is pasted text. A key sequence whose bytes stop coming is taken
+// and so is pasted text. Mouse presses, releases and wheel turns follow the
+// same rule: one that came while no key wait was open drops the clicks and
+// turns held for the program when the next one opens, and a button held
+// since then counts only once it has been let go, so a click on one screen
+// never acts on the next. A key sequence whose bytes stop coming is taken
 // for what it has once the escape time is over; a paste whose end mark
 // never comes ends once the input has been quiet for a while.
 #pragma once
@@ -52,7 +56,8 @@ public:
     // meanwhile, then drop_typed_ahead. What came since the last wait ended
     // belongs to the keys being typed when the program came straight back
     // (within the escape time); after longer work it came while the
-    // program was busy and is dropped. Pasted text stays.
+    // program was busy and is dropped, keys and clicks alike. Pasted text
+    // stays.
     void begin_key_wait(int64_t now_ms);
     void drop_typed_ahead();
     void end_key_wait(int64_t now_ms);
@@ -73,6 +78,7 @@ private:
     std::deque<int> keys_;
     size_t waited_keys_ = 0;       // the first keys of keys_ that came during a key wait
     bool key_wait_open_ = false;
+    bool stray_clicks_ = false;    // a button or wheel report came while no key wait was open
     int64_t key_wait_ended_ms_ = 0;
     std::deque<int> paste_;        // pasted characters: kept when the typed-ahead keys are dropped
     int64_t last_byte_ms_ = 0;

@@ -24,10 +24,12 @@ void MouseTracker::report(const MouseReport& r) {
     if (r.motion) return;   // moving, perhaps with a button held: the buttons stay as they are
     if (r.release) {
         // The X10 form does not say which button went up: then all did.
-        if (r.button == 3) held_ = 0;
-        else held_ &= ~bit_of(r.button);
+        const int up = r.button == 3 ? 3 : bit_of(r.button);
+        held_ &= ~up;
+        stale_ &= ~up;
     } else if (bit_of(r.button) != 0) {
         held_ |= bit_of(r.button);
+        stale_ &= ~bit_of(r.button);
         latched_ |= bit_of(r.button);
         press_row_ = r.row;
         press_col_ = r.col;
@@ -35,7 +37,7 @@ void MouseTracker::report(const MouseReport& r) {
 }
 
 int MouseTracker::buttons() {
-    int b = held_ | latched_;
+    int b = (held_ & ~stale_) | latched_;
     latched_ = 0;
     return b;
 }
@@ -58,8 +60,14 @@ MousePointer MouseTracker::pointer() {
     return p;
 }
 
+void MouseTracker::drop_clicks() {
+    latched_ = 0;
+    wheel_ = 0;
+    stale_ = held_;
+}
+
 void MouseTracker::release_all() {
-    held_ = latched_ = 0;
+    held_ = latched_ = stale_ = 0;
     wheel_ = 0;
     moved_ = false;
 }

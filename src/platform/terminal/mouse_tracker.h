@@ -8,6 +8,10 @@
 // quick click between two looks at the buttons): the button state is what
 // the program polls, and a click must not get lost between polls. Wheel
 // turns are handed out one a look, so that each moves one line.
+//
+// Clicks the program did not wait for are dropped (drop_clicks): what was
+// latched, the wheel turns, and a button still held from then, which counts
+// again only once it has been let go.
 #pragma once
 
 #include "platform/ports.h"
@@ -22,10 +26,12 @@ public:
     int buttons();                                 // bit 0 left, bit 1 right
     MousePointer pointer();                        // and starts a new look
     void release_all();                            // e.g. after the terminal was handed away
+    void drop_clicks();                            // presses and turns nobody waited for
 
 private:
     int held_ = 0;
     int latched_ = 0;      // pressed since the last look, perhaps released already
+    int stale_ = 0;        // held since before drop_clicks: not reported until released
     int wheel_ = 0;        // turns not handed out yet: negative up, positive down
     bool moved_ = false;
     int row_ = 0, col_ = 0;

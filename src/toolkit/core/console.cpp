@@ -94,6 +94,19 @@ int inkey() {
     return in ? in->take_key() : 0;
 }
 
+int inkey_or_stop_button() {
+    plat::InputPort* in = plat::platform().input;
+    if (!in) return 0;
+    if (const int k = in->take_key(); k != 0) return k;
+    State& s = S();
+    if (s.mouse_mode == 0 || !in->mouse_present()) return 0;
+    const bool right = (in->mouse_buttons() & 2) != 0;
+    in->mouse_pointer();   // movement and wheel turns mean nothing here
+    const bool pressed = right && !s.stop_button_held;
+    s.stop_button_held = right ? 1 : 0;
+    return pressed ? K_ESC : 0;
+}
+
 void wait_key() {
     while (inkey() == 0) idle(-1);
 }

@@ -80,6 +80,7 @@ struct State {
     int mouse_row = 0;
     int mouse_col = 0;
     int pointer_wanted = 0;     // 1 while a pick list follows the pointer (POINTER_MOVED)
+    int stop_button_held = 0;   // 1 while the right button seen by console::inkey_or_stop_button is down
 };
 
 // KEYMOUSE's code for the pointer moving to another cell (mouse_row and

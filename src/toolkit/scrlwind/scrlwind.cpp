@@ -152,19 +152,20 @@ void SCRLWIND(const StrArray& items, const StrArray& infos, const std::string& h
         bool jump_ends = false;    // option A: a jump ends the list
         int mark_key = 0;          // '+' or '-' as a marking key
 
-        if (mouse && key == S().left_key) {
+        if (mouse && key == S().left_key && !l.option(OPT_L)) {
             // A click on an item's row puts the bar there first, then the
-            // button acts as its key; a click on a separator does nothing.
+            // button acts as its key. A click anywhere else (a separator,
+            // an empty row, the frame, the title, the background) does
+            // nothing: it must not pick the item the bar happens to be on.
+            // (In viewer mode, with no bar, the button is its key anywhere.)
             const int target = item_at(l, S().mouse_row, S().mouse_col);
-            if (target != 0 && l.separator(target)) continue;
-            if (target != 0) {
-                if (target != l.item) {
-                    last_step = target - l.item;
-                    move(l, last_step);
-                    display(l, last_step);
-                }
-                quiet = true;   // the click has done something even where its key is refused
+            if (target == 0 || l.separator(target)) continue;
+            if (target != l.item) {
+                last_step = target - l.item;
+                move(l, last_step);
+                display(l, last_step);
             }
+            quiet = true;   // the click has done something even where its key is refused
         }
 
         if (key == POINTER_MOVED) {
