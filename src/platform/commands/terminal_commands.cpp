@@ -17,13 +17,18 @@ extern char** environ;
 namespace plat {
 
 void TerminalCommands::put(std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(out_, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;   // the terminal has gone; nothing to show it on
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
+    for (;;) {
+        size_t written = 0;
+        const auto sent = sink_.write(bytes, written);
+        // All of it, or the terminal has gone and there is nothing to show it on.
+        if (sent != term::TerminalSink::Sent::Signalled) return;
+        bytes.remove_prefix(written);
+        // The terminal is the shell's meanwhile: an end ends here, a stop
+        // stops here, and once continued the rest goes out.
+        bool resized = false, stop = false;
+        const int sig = term::signals::take(resized, stop);
+        if (sig != 0) plat::end_program(128 + sig);
+        if (stop) term::signals::stop_now();
     }
 }
 

@@ -9,19 +9,23 @@
 #include <vector>
 
 #include "platform/ports.h"
+#include "platform/terminal/terminal_sink.h"
 
 namespace plat {
 
 class TerminalCommands : public CommandPort {
 public:
     // The terminal's input and output; tests pass pipes.
-    explicit TerminalCommands(int in_fd = 0, int out_fd = 1) : in_(in_fd), out_(out_fd) {}
+    explicit TerminalCommands(int in_fd = 0, int out_fd = 1) : in_(in_fd), out_(out_fd), sink_(out_fd) {}
 
     void clear_screen() override;
     // The cp437 text shown as UTF-8 (ASCII stand-ins where the locale's
     // character set is not UTF-8). Line ends and tabs keep their meaning;
     // every other control byte shows as its picture, so a file cannot send
     // control sequences to the terminal; an end-of-file byte (26) ends it.
+    // However slowly the terminal reads it, a signal that ends or stops the
+    // program takes effect at once: the program ends, or stops and goes on
+    // with the rest when continued.
     void list_text(std::string_view cp437) override;
     // The prompt, then one key read in raw mode (any pending rest of an
     // escape sequence is dropped), then a line end.
@@ -39,6 +43,7 @@ private:
     void put(std::string_view bytes);
     int in_;
     int out_;
+    term::TerminalSink sink_;
 };
 
 }  // namespace plat

@@ -115,12 +115,16 @@ void prepare_fatal_reset(int out_fd, const std::string& bytes, int in_fd, const 
 
 int wake_fd() { return pipe_fds[0]; }
 
-int take(bool& resized, bool& stop) {
+void drain() {
     if (pipe_fds[0] >= 0) {
         char buf[64];
         while (read(pipe_fds[0], buf, sizeof buf) > 0) {
         }
     }
+}
+
+int take(bool& resized, bool& stop) {
+    drain();
     resized = pending_resize != 0;
     pending_resize = 0;
     stop = pending_stop != 0;
@@ -129,6 +133,8 @@ int take(bool& resized, bool& stop) {
 }
 
 int ending() { return pending_end; }
+
+bool end_or_stop_pending() { return pending_end != 0 || pending_stop != 0; }
 
 void stop_now() {
     // Stopped as by the key itself, so the shell reports it so; the handler

@@ -31,6 +31,13 @@ int take(bool& resized, bool& stop);
 // The first terminating signal so far (0 for none), the pipe left alone.
 int ending();
 
+// A terminating signal or a stop has come and was not taken yet.
+bool end_or_stop_pending();
+
+// Empties the pipe and leaves what arrived noted for take(): for a wait of
+// its own that goes on after a resize.
+void drain();
+
 // Stops the program as SIGTSTP does by default; returns once continued.
 void stop_now();
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <exception>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -18,6 +19,7 @@
 #include "platform/terminal/cell_writer.h"
 #include "platform/terminal/screen_text.h"
 #include "platform/terminal/signals.h"
+#include "platform/terminal/terminfo_padding.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
@@ -30,10 +32,16 @@ Terminal* the_terminal = nullptr;
 
 bool cap_ok(const char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1) && *s; }
 
+// A capability as the program writes it itself: without the terminfo
+// padding ($<5>), which no terminal on a pseudo-terminal or a modern link
+// needs and which would otherwise show as text.
 std::string cap(const char* name) {
     const char* s = tigetstr(name);
-    return cap_ok(s) ? std::string(s) : std::string();
+    return cap_ok(s) ? without_padding(s) : std::string();
 }
+
+// A capability with a number, filled in.
+std::string with_number(const std::string& f, int n) { return without_padding(tiparm(f.c_str(), n)); }
 
 // NO_COLOR set and not empty: the user wants no colours.
 bool no_colour_wanted() {
@@ -104,10 +112,10 @@ Caps terminal_caps() {
     };
     Caps c = ansi_caps();
     const std::string cup_f = cap("cup");
-    if (!cup_f.empty()) c.cup = [cup_f](int r, int col) { return std::string(tiparm(cup_f.c_str(), r, col)); };
+    if (!cup_f.empty()) c.cup = [cup_f](int r, int col) { return without_padding(tiparm(cup_f.c_str(), r, col)); };
     for (const auto& w : WITH_NUMBER) {
         const std::string f = cap(w.name);
-        c.*w.field = f.empty() ? WithNumber() : WithNumber([f](int n) { return std::string(tiparm(f.c_str(), n)); });
+        c.*w.field = f.empty() ? WithNumber() : WithNumber([f](int n) { return with_number(f, n); });
     }
     for (const auto& p : PLAIN) c.*p.field = cap(p.name);
     if (const std::string cr = cap("cr"); !cr.empty()) c.cr = cr;
@@ -140,24 +148,42 @@ Terminal* Terminal::open(std::string& error, ClockPort& clock) {
     // or, in any other set, ASCII and the terminal's line-drawing set.
     std::setlocale(LC_ALL, "");
     signals::install();   // before curses, so that curses leaves SIGWINCH and SIGTSTP alone
-    // The shell's own terminal modes, for a fatal signal to put back.
-    static struct termios shell_modes {};
-    const bool have_modes = tcgetattr(0, &shell_modes) == 0;
     const char* term = std::getenv("TERM");
     const std::string term_name = term ? term : "";
-    SCREEN* s = newterm(nullptr, stdout, stdin);
-    if (!s) {
-        error = "unknown terminal type \"" + term_name + "\"";
+    // Curses writes into a pipe, never to the terminal itself: a write to a
+    // terminal that reads nothing would hold it, and the program with it,
+    // however the signals come. What it wrote goes on through the sink. So
+    // it does not set the terminal's modes either; the program does.
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+        error = std::string("cannot start the screen: ") + std::strerror(errno);
         return nullptr;
     }
+    fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
+    fcntl(pipe_fds[1], F_SETPIPE_SZ, 1 << 20);   // room for many whole screens; 64 KiB holds several
+    FILE* curses_out = fdopen(pipe_fds[1], "w");
+    SCREEN* s = curses_out ? newterm(nullptr, curses_out, stdin) : nullptr;
+    auto fail = [&](const std::string& why) {
+        if (curses_out) std::fclose(curses_out);
+        else ::close(pipe_fds[1]);
+        ::close(pipe_fds[0]);
+        error = why;
+        return nullptr;
+    };
+    if (!s) return fail("unknown terminal type \"" + term_name + "\"");
     if (cap("cup").empty()) {
         // A screen of windows needs a cursor that can be put anywhere.
         endwin();
         delscreen(s);
-        error = "terminal type \"" + term_name + "\" cannot move the cursor; a full-screen terminal is needed";
-        return nullptr;
+        return fail("terminal type \"" + term_name + "\" cannot move the cursor; a full-screen terminal is needed");
     }
     auto* t = new Terminal(clock);
+    t->sink_.emplace(t->out_fd_);
+    t->curses_out_ = curses_out;
+    t->curses_read_ = pipe_fds[0];
+    // The shell's own terminal modes, put back when the program stops,
+    // hands the terminal over or ends, and by a fatal signal.
+    t->have_modes_ = tcgetattr(t->in_fd_, &t->shell_modes_) == 0;
     t->utf8_ = utf8_charset();
     if (!t->utf8_) t->input_.decoder().set_single_byte_charset(high_bytes_in_cp437());
     the_terminal = t;
@@ -166,29 +192,39 @@ Terminal* Terminal::open(std::string& error, ClockPort& clock) {
     // Everything the program turns on, turned off again with plain bytes.
     std::string reset = "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?2004l";
     reset += cap("sgr0");
-    if (cap_ok(tigetstr("Ss"))) reset += tiparm(tigetstr("Ss"), 0);
+    if (cap_ok(tigetstr("Ss"))) reset += with_number(tigetstr("Ss"), 0);
     reset += cap("cnorm");
     reset += cap("rmcup");
-    signals::prepare_fatal_reset(1, reset, 0, have_modes ? &shell_modes : nullptr);
+    signals::prepare_fatal_reset(t->sink_->fd(), reset, t->in_fd_, t->have_modes_ ? &t->shell_modes_ : nullptr);
     std::atexit(restore_at_exit);
     previous_terminate = std::set_terminate(restore_and_terminate);
     return t;
 }
 
-void Terminal::start_curses_settings() {
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    // Raw, except that the terminal's interrupt, quit and suspend keys
-    // (Ctrl-C, Ctrl-\, Ctrl-Z as the shell has them) send their signals, as
-    // in every other full-screen program. Kept by curses as its own mode.
-    struct termios modes {};
-    if (tcgetattr(in_fd_, &modes) == 0) {
-        modes.c_lflag |= ISIG;
-        tcsetattr(in_fd_, TCSANOW, &modes);
-        def_prog_mode();
+void Terminal::program_modes(bool on) {
+    if (!have_modes_) return;
+    // At once: a terminal that reads nothing would never drain its output.
+    while (tcsetattr(in_fd_, TCSANOW, on ? &prog_modes_ : &shell_modes_) != 0 && errno == EINTR) {
     }
+}
+
+void Terminal::start_curses_settings() {
+    // Raw: no echo, no line editing, no flow control, CR as it is typed,
+    // line ends not translated on output; except that the terminal's
+    // interrupt, quit and suspend keys (Ctrl-C, Ctrl-\, Ctrl-Z as the shell
+    // has them) send their signals, as in every other full-screen program.
+    prog_modes_ = shell_modes_;
+    prog_modes_.c_iflag &= static_cast<tcflag_t>(~(IXON | BRKINT | PARMRK | ISTRIP | ICRNL | INLCR | IGNCR));
+    prog_modes_.c_oflag &= static_cast<tcflag_t>(~ONLCR);
+    prog_modes_.c_lflag &= static_cast<tcflag_t>(~(ICANON | IEXTEN | ECHO | ECHONL));
+    prog_modes_.c_lflag |= ISIG;
+    prog_modes_.c_cc[VMIN] = 1;
+    prog_modes_.c_cc[VTIME] = 0;
+    program_modes(true);
+    // Curses has no terminal of its own to ask for the size.
+    struct winsize ws {};
+    if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
+    nonl();
     typeahead(-1);          // the keyboard is ours: never let curses peek at it
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
@@ -221,20 +257,36 @@ void Terminal::start_curses_settings() {
     werase(stdscr);
     if (too_small_) show_notice();
     wrefresh(stdscr);
+    flush_curses();
     mouse_and_paste_reporting(true);
 }
 
 // ------------------------------------------------------------------ output
 
-void Terminal::write_raw(const std::string& bytes) {
+bool Terminal::write_raw(const std::string& bytes) {
     fflush(stdout);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
+    return sink_->write(bytes) == TerminalSink::Sent::All;
+}
+
+bool Terminal::flush_curses() {
+    std::string bytes;
+    char buf[16384];
+    for (;;) {
+        const ssize_t n = ::read(curses_read_, buf, sizeof buf);
+        if (n > 0) bytes.append(buf, static_cast<size_t>(n));
+        else if (n < 0 && errno == EINTR) continue;
+        else break;
     }
+    if (bytes.empty() || write_raw(bytes)) return true;
+    lost_picture();
+    return false;
+}
+
+void Terminal::lost_picture() {
+    clearok(curscr, TRUE);
+    shown_.forget();
+    if (writer_) writer_->forget();
+    cursor_state_ = -1;
 }
 
 void Terminal::mouse_and_paste_reporting(bool on) {
@@ -248,7 +300,7 @@ void Terminal::mouse_and_paste_reporting(bool on) {
 }
 
 void Terminal::cursor_shape_default() {
-    if (!ss_.empty()) write_raw(tiparm(ss_.c_str(), 0));
+    if (!ss_.empty()) write_raw(with_number(ss_, 0));
     cursor_state_ = -1;
 }
 
@@ -260,13 +312,17 @@ void Terminal::present(const CellBuffer& screen) {
         // In UTF-8 the cells go out by the program's own writer rather than
         // by curses, which resets the colours after every update and moves
         // a hidden cursor: a clock's second is then a move and a glyph.
-        write_raw(writer_->update(screen));
+        if (!write_raw(writer_->update(screen))) {
+            lost_picture();
+            return;
+        }
         cursor_look(screen, cursor_shown(screen));
         return;
     }
     draw_changes(screen);
     const bool shown = place_cursor(screen);
     wrefresh(stdscr);
+    if (!flush_curses()) return;
     cursor_look(screen, shown);
 }
 
@@ -310,10 +366,12 @@ void Terminal::cursor_look(const CellBuffer& screen, bool shown) {
         curs_set(0);
     } else if (!ss_.empty()) {
         curs_set(1);
-        write_raw(tiparm(ss_.c_str(), state == 1 ? 4 : 2));   // steady underline, steady block
+        flush_curses();
+        write_raw(with_number(ss_, state == 1 ? 4 : 2));   // steady underline, steady block
     } else {
         curs_set(state);   // normal and very visible
     }
+    flush_curses();
 }
 
 void Terminal::show_notice() {
@@ -338,13 +396,18 @@ void Terminal::redraw() {
     if (too_small_) {
         show_notice();
         wrefresh(stdscr);
+        flush_curses();
     } else if (have_last_) {
-        // Curses takes the terminal back first (the alternate screen, its
-        // modes) and clears it; the cell writer then draws everything.
-        if (utf8_) wrefresh(stdscr);
+        // Curses takes the terminal back first (the alternate screen) and
+        // clears it; the cell writer then draws everything.
+        if (utf8_) {
+            wrefresh(stdscr);
+            if (!flush_curses()) return;
+        }
         present(last_);
     } else {
         wrefresh(stdscr);
+        flush_curses();
     }
 }
 
@@ -358,22 +421,27 @@ void Terminal::handle_resize() {
 }
 
 void Terminal::bell() {
-    if (active_) beep();
-    else write_raw("\a");
+    if (active_) {
+        beep();
+        flush_curses();
+    } else {
+        write_raw("\a");
+    }
 }
 
 void Terminal::suspend() {
     if (!active_) return;
     mouse_and_paste_reporting(false);
     cursor_shape_default();
-    def_prog_mode();
     endwin();
+    flush_curses();
+    program_modes(false);
     active_ = false;
 }
 
 void Terminal::resume() {
     if (active_ || closed_) return;
-    reset_prog_mode();
+    program_modes(true);
     active_ = true;
     input_.release_mouse();
     mouse_and_paste_reporting(true);
@@ -386,11 +454,16 @@ void Terminal::leave_curses() {
     cursor_shape_default();
     curs_set(1);
     endwin();
+    flush_curses();
+    program_modes(false);
     active_ = false;
 }
 
 void Terminal::shutdown(bool keep_text) {
     if (closed_) return;
+    // Ended by a signal, the program does not wait for a terminal that
+    // reads nothing: it gives back what it can.
+    if (signals::ending() != 0) sink_->leaving(true);
     leave_curses();
     closed_ = true;
     if (keep_text && have_last_) {
@@ -408,8 +481,11 @@ void Terminal::check_signals() {
     if (stop && active_) {
         // The shell gets its terminal as it left it (no mouse reports, no
         // bracketed paste, its own screen) and shows the job stopped; when
-        // continued, the whole screen is drawn again.
+        // continued, the whole screen is drawn again. A terminal that reads
+        // nothing gets what it takes in a moment, the modes at once.
+        sink_->leaving(true);
         suspend();
+        sink_->leaving(false);
         signals::stop_now();
         resume();
         return;

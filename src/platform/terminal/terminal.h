@@ -14,12 +14,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <cstdio>
 #include <string>
+#include <termios.h>
 
 #include "platform/ports.h"
 #include "platform/terminal/attr_style.h"
 #include "platform/terminal/cell_writer.h"
 #include "platform/terminal/input_queue.h"
+#include "platform/terminal/terminal_sink.h"
 
 namespace plat::term {
 
@@ -67,10 +70,23 @@ private:
     void mouse_and_paste_reporting(bool on);
     void cursor_shape_default();
     void leave_curses();
-    void write_raw(const std::string& bytes);
+    // Every byte for the terminal goes out here, curses' own by way of its
+    // pipe; false when they did not all go out (a signal, or the terminal
+    // gone), and what the terminal shows is then not known.
+    bool write_raw(const std::string& bytes);
+    bool flush_curses();
+    void lost_picture();           // the next update draws everything
+    void program_modes(bool on);   // the terminal's modes for the program, or the shell's
     int64_t now_ms() const;
 
     int in_fd_ = 0, out_fd_ = 1;
+    std::optional<TerminalSink> sink_;
+    FILE* curses_out_ = nullptr;   // curses writes into a pipe: the write end
+    int curses_read_ = -1;         // and its read end, emptied into the sink
+    bool leaving_ = false;         // the bytes that give the terminal back: written briefly
+    struct termios shell_modes_ {};
+    struct termios prog_modes_ {};
+    bool have_modes_ = false;
     Depth depth_ = Depth::Mono;
     bool active_ = false;          // curses owns the terminal
     bool closed_ = false;
