@@ -13,6 +13,7 @@
 //
 // Exit status: 0 when every bound holds, 1 when one fails, 2 when the
 // program could not be driven to the screen a measurement needs.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -299,6 +301,10 @@ public:
     double last_output() const { return s_.last_output(); }
 
     void type(std::string_view keys) { s_.type(keys); }
+    // A key as the terminal sends it in the modes the program has set
+    // (ESC O B for Down once it has asked for application cursor keys).
+    std::string keys(vt::Key k) { return s_.key_bytes(k); }
+    void key(vt::Key k) { s_.key(k); }
     double key_time() const { return s_.key_time(); }
 
     // Takes in output for ms milliseconds; a burst ends after 15 ms of quiet.
@@ -485,6 +491,8 @@ void remove_setup(const Setup& s) {
 
 // ------------------------------------------------------------------ figures
 
+double least(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -515,6 +523,9 @@ void info(const std::string& figure, const std::string& value, const std::string
           const std::string& floor = "-") {
     g_rows.push_back({figure, value, minicom, floor, "-", -1});
 }
+
+// The bounds of the key and TYPE figures (bench/README.md has the evidence).
+constexpr double KEY_BOUND = 20, TYPE_BOUND = 1.5;
 
 constexpr const char* TOTAL = " Total entries: 300 ";
 constexpr const char* PROMPT = " Lift phone & press ENTER upon answer.";
@@ -578,6 +589,9 @@ Update press(Term& t, const std::string& key, const std::string& what, bool chan
     Update u{t.bytes() > b0 ? t.last_output() - k : 0, t.bytes() - b0, t.least() - l0, t.captured()};
     t.capture(false);
     return u;
+}
+Update press(Term& t, vt::Key key, const std::string& what, bool changes = true) {
+    return press(t, t.keys(key), what, changes);
 }
 
 void quit(Term& t) {
@@ -643,35 +657,173 @@ double sleeper_wakeups(const std::string& self, bool tick, int seconds) {
     return sit(t, seconds).wakeups_per_s;
 }
 
-// ---- minicom, idle in its dialing directory
+// ---- minicom, in a dialing directory of 300 entries
+
+constexpr int MC_ENTRIES = 300;
+
+std::string mc_name(int i) { return fmt("Entry %03.0f", i); }
+std::string mc_number(int i) { return fmt("555%04.0f", i); }
 
 struct Peer {
     bool ran = false;
-    double wakeups_per_s = 0, start = 0;
+    std::string missing;   // why minicom's column is empty, when it is
+    double wakeups_per_s = 0;
+    std::vector<double> start;
     long hwm = -1;
-    std::vector<double> down_t, down_b;
+    std::vector<double> down_t, down_b, scroll_t, scroll_b, pgdn_t, pgdn_b;
 };
 
-Peer run_minicom(const std::string& modem_pty, const std::string& dir, int runs, int seconds) {
+// minicom itself on the modem's terminal, HOME in the temporary directory
+// (where it keeps .dialdir).
+std::unique_ptr<Term> start_minicom(const std::string& modem_pty, const std::string& home) {
+    return std::make_unique<Term>(std::vector<std::string>{"/usr/bin/minicom", "-o", "-D", modem_pty},
+                                  std::vector<std::pair<std::string, std::string>>{{"HOME", home}}, home);
+}
+
+// Leaves the directory (which saves it) and minicom.
+void quit_minicom(Term& t) {
+    t.settle(50);
+    t.type("\x1b");
+    t.wait_until([&] { return !t.screen_has("Escape to exit"); }, "minicom's terminal screen after its directory");
+    t.settle(50);
+    t.type("\x01" "x");
+    t.wait_until([&] { return t.screen_has("Leave Minicom?"); }, "minicom's question whether to leave");
+    t.type("\r");
+    t.wait_exit(5000);
+}
+
+// A step of minicom's editor: the keys, then its answer on the screen.
+void mc_step(Term& t, const std::string& keys, const std::function<bool()>& shown, const std::string& what) {
+    t.type(keys);
+    t.wait_until(shown, "minicom's " + what, 5000);
+    t.settle(30);
+}
+
+// minicom keeps its dialing directory in $HOME/.dialdir and saves it there
+// when the directory is left. Two entries are written through its own
+// directory editor (Add, Edit, the name, the number); the file is then a
+// header and a record of the same size for each entry, and 300 entries are
+// the first record again with each entry's own name and number in place of
+// the first's (of the same lengths, so that nothing else in it moves).
+// Empty when minicom did not write the file so.
+std::string make_minicom_directory(const std::string& modem_pty, const std::string& home) {
+    const std::string path = home + "/.dialdir";
+    unlink(path.c_str());
+    {
+        std::unique_ptr<Term> mc = start_minicom(modem_pty, home);
+        Term& t = *mc;
+        t.wait_until([&] { return t.screen_has("CTRL-A Z for help"); }, "minicom's screen");
+        t.settle(100);
+        mc_step(t, "\x01" "d", [&] { return t.screen_has("Escape to exit"); }, "dialing directory");
+        for (int i = 1; i <= 2; ++i) {
+            const int row = 3 + i;
+            if (i == 2) {
+                mc_step(t, "a", [&] { return t.row_has(row, " 2 "); }, "second entry");
+                t.key(vt::Key::Down);
+                t.settle(50);
+            }
+            mc_step(t, "e", [&] { return t.screen_has("Change which setting?"); }, "entry editor");
+            mc_step(t, "a", [&] { return true; }, "name field");
+            mc_step(t, mc_name(i) + "\r", [&] { return t.screen_has(mc_name(i)); }, "name");
+            mc_step(t, "b", [&] { return true; }, "number field");
+            mc_step(t, mc_number(i) + "\r", [&] { return t.screen_has(mc_number(i)); }, "number");
+            mc_step(t, "\r", [&] { return !t.screen_has("Change which setting?") && t.row_has(row, mc_name(i)); },
+                    "directory with the new entry");
+        }
+        quit_minicom(t);
+    }
+    std::ifstream f(path, std::ios::binary);
+    const std::string two((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t n1 = two.find(mc_name(1)), n2 = two.find(mc_name(2));
+    if (n1 == std::string::npos || n2 == std::string::npos || n2 <= n1) return "";
+    const size_t record = n2 - n1;
+    if (two.size() < 2 * record) return "";
+    const size_t header = two.size() - 2 * record;
+    const std::string first = two.substr(header, record);
+    const size_t name_at = n1 - header, number_at = first.find(mc_number(1));
+    if (n1 < header || number_at == std::string::npos) return "";
+    auto entry = [&](int i) {
+        std::string r = first;
+        r.replace(name_at, mc_name(i).size(), mc_name(i));
+        r.replace(number_at, mc_number(i).size(), mc_number(i));
+        return r;
+    };
+    if (entry(2) != two.substr(header + record)) return "";   // the records are not laid out so
+    std::string dir = two.substr(0, header);
+    for (int i = 1; i <= MC_ENTRIES; ++i) dir += entry(i);
+    write_file(path, dir);
+    return path;
+}
+
+// minicom's directory is up: its frame, the first entry on the first row
+// and the 16th on the last.
+bool mc_directory_shown(Term& t) {
+    return t.screen_has("Escape to exit") && t.row_has(4, mc_name(1)) && t.row_has(19, mc_name(16));
+}
+
+Peer minicom_in_directory(const std::string& modem_pty, const std::string& dir, int runs, int presses,
+                          int seconds) {
     Peer p;
-    if (access("/usr/bin/minicom", X_OK) != 0) return p;
+    if (access("/usr/bin/minicom", X_OK) != 0) {
+        p.missing = "minicom not installed";
+        return p;
+    }
     const std::string home = dir + "/minicom-home";
     mkdir(home.c_str(), 0700);
-    Term t({"/usr/bin/minicom", "-o", "-D", modem_pty}, {{"HOME", home}}, dir);
-    p.start = t.wait_until([&] { return t.screen_has("CTRL-A Z for help"); }, "minicom's screen") - t.started();
-    t.settle(200);
-    t.type("\x01" "d");
-    t.wait_until([&] { return t.screen_has("Escape to exit"); }, "minicom's dialing directory");
-    t.settle(300);
-    p.wakeups_per_s = sit(t, seconds).wakeups_per_s;
-    for (int k = 0; k < runs; ++k) {
-        Update u = press(t, "\x1b[B", "Down in minicom's directory", false);
-        p.down_t.push_back(u.seconds);
-        p.down_b.push_back(double(u.bytes));
+    if (make_minicom_directory(modem_pty, home).empty()) {
+        p.missing = "minicom wrote no directory of two entries as this driver reads it";
+        return p;
     }
-    p.hwm = status_kb(t.pid(), "VmHWM");
+    // Start-up to the directory of 300: Ctrl-A D typed ahead at the start,
+    // as a user's script would.
+    for (int i = 0; i < runs; ++i) {
+        std::unique_ptr<Term> mc = start_minicom(modem_pty, home);
+        Term& t = *mc;
+        t.type("\x01" "d");
+        p.start.push_back(t.wait_until([&] { return mc_directory_shown(t); }, "minicom's directory of 300") -
+                          t.started());
+        if (i + 1 < runs) {
+            quit_minicom(t);
+            continue;
+        }
+        t.settle(300);
+        p.wakeups_per_s = sit(t, seconds).wakeups_per_s;
+        for (int k = 0; k < presses; ++k) {
+            const Update u = press(t, vt::Key::Down, "Down in minicom's directory");
+            p.down_t.push_back(u.seconds);
+            p.down_b.push_back(double(u.bytes));
+        }
+        for (int k = presses; k < 15; ++k) press(t, vt::Key::Down, "Down to the directory's last row");
+        for (int k = 0; k < presses; ++k) {
+            const Update u = press(t, vt::Key::Down, "Down that scrolls minicom's directory");
+            p.scroll_t.push_back(u.seconds);
+            p.scroll_b.push_back(double(u.bytes));
+        }
+        for (int k = 0; k < presses; ++k) {
+            const Update u = press(t, vt::Key::PageDown, "PgDn in minicom's directory");
+            p.pgdn_t.push_back(u.seconds);
+            p.pgdn_b.push_back(double(u.bytes));
+        }
+        if (!t.screen_has("Escape to exit")) throw Stuck("minicom left its directory\n" + t.dump());
+        p.hwm = status_kb(t.pid(), "VmHWM");
+        quit_minicom(t);
+    }
     p.ran = true;
     return p;
+}
+
+// minicom's column is left empty, saying why, when it cannot be driven:
+// the program's own figures are measured all the same.
+Peer run_minicom(const std::string& modem_pty, const std::string& dir, int runs, int presses, int seconds) {
+    try {
+        return minicom_in_directory(modem_pty, dir, runs, presses, seconds);
+    } catch (const Stuck& e) {
+        Peer p;
+        const std::string what = e.what();
+        p.missing = what.substr(0, what.find('\n'));
+        std::fprintf(stderr, "telvix-bench: %s\n", what.c_str());
+        return p;
+    }
 }
 
 // ---- big files
@@ -689,7 +841,14 @@ void write_big_log(const std::string& path, size_t bytes) {
         f << rec;
         n += std::strlen(rec);
     }
+    f.close();
     if (!f) throw std::runtime_error("cannot write " + path);
+    // On the disk before it is measured, so that no write-back runs meanwhile.
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
 }
 
 // The list file of 300 entries followed by lines up to `lines` in all.
@@ -701,12 +860,13 @@ void write_long_list(const std::string& path, const std::string& dat, size_t lin
 }
 
 struct Call {
-    double end_seconds = 0;   // ESC in the call timer to the main screen again
+    double end_seconds = 0;   // the key in the call timer to the main screen again
     long hwm = -1;
 };
 
-// One answered call, ended after a moment of the timer.
-Call one_call(const Setup& s, const std::string& modemsim) {
+// One answered call, ended by key (q, or ESC with its wait for the rest of
+// an escape sequence) after a moment of the timer.
+Call one_call(const Setup& s, const std::string& modemsim, const std::string& key) {
     Modem m(modemsim, {"--script", "CONNECT", "--delay-ms", "100"});
     Term t({s.telvix}, s.env(m.pty()), s.dir);
     wait_main_screen(t, s);
@@ -714,7 +874,7 @@ Call one_call(const Setup& s, const std::string& modemsim) {
     t.type("\r");
     t.wait_until([&] { return t.row_has(25, "Call timer:"); }, "the call timer", 20000);
     t.settle(300);
-    t.type("\x1b");
+    t.type(key);
     const double k = t.key_time();
     const double back = t.wait_until([&] { return t.row_has(22, TOTAL) && !t.row_has(25, "Call timer:"); },
                                      "the main screen after the call");
@@ -734,11 +894,11 @@ Viewed view_log(const Setup& s, const std::string& modemsim) {
     Term t({s.telvix}, s.env(m.pty()), s.dir);
     wait_main_screen(t, s);
     t.settle(100);
-    t.type("\x1b[11~");   // F1: the options menu
+    t.key(vt::Key::F1);   // the options menu
     t.wait_until([&] { return t.screen_has("View The Telvix's log"); }, "the options menu");
     for (int i = 0; i < 5; ++i) {
         t.settle(30);
-        t.type("\x1b[B");
+        t.key(vt::Key::Down);
     }
     t.settle(100);
     t.emulate(false);
@@ -776,6 +936,9 @@ int run(const std::string& self, const std::string& telvix, const std::string& m
     Idle list_idle;
     static const char LETTERS[] = "MCTFWBRHXKPDV";
     CatFloor cat;
+    // Each key is pressed this often (no more than the list's window has
+    // rows below the first, so that Down never scrolls).
+    const int presses = std::clamp(runs, 5, 9);
     for (int i = 0; i < runs; ++i) {
         Modem m(modemsim, {"--script", "SILENT"});
         Term t({telvix}, s.env(m.pty()), s.dir);
@@ -787,18 +950,18 @@ int run(const std::string& self, const std::string& telvix, const std::string& m
         write_file(s.dir + "/startup.bin", start_bytes);
         start_floor.push_back(cat_file(s.dir + "/startup.bin"));
         if (i == 0) {
-            for (int k = 0; k < runs; ++k) down.add(press(t, "\x1b[B", "Down"), cat);
-            press(t, "\x1b[H", "Home");
-            for (int k = 0; k < 9; ++k) press(t, "\x1b[B", "Down to the window's last row");
-            for (int k = 0; k < runs; ++k) scroll.add(press(t, "\x1b[B", "Down that scrolls"), cat);
-            press(t, "\x1b[H", "Home");
-            for (int k = 0; k < runs; ++k) pgdn.add(press(t, "\x1b[6~", "PgDn"), cat);
-            for (int k = 0; k < runs; ++k) {
-                press(t, "\x1b[H", "Home");
-                end.add(press(t, "\x1b[F", "End"), cat);
+            for (int k = 0; k < presses; ++k) down.add(press(t, vt::Key::Down, "Down"), cat);
+            press(t, vt::Key::Home, "Home");
+            for (int k = 0; k < 9; ++k) press(t, vt::Key::Down, "Down to the window's last row");
+            for (int k = 0; k < presses; ++k) scroll.add(press(t, vt::Key::Down, "Down that scrolls"), cat);
+            press(t, vt::Key::Home, "Home");
+            for (int k = 0; k < presses; ++k) pgdn.add(press(t, vt::Key::PageDown, "PgDn"), cat);
+            for (int k = 0; k < presses; ++k) {
+                press(t, vt::Key::Home, "Home");
+                end.add(press(t, vt::Key::End, "End"), cat);
             }
-            for (int k = 0; k < runs; ++k) pgdn_end.add(press(t, "\x1b[6~", "PgDn at the end", false), cat);
-            for (int k = 0; k < runs; ++k) {
+            for (int k = 0; k < presses; ++k) pgdn_end.add(press(t, vt::Key::PageDown, "PgDn at the end", false), cat);
+            for (int k = 0; k < presses; ++k) {
                 const char l = LETTERS[k % (sizeof LETTERS - 1)];
                 letter.add(press(t, std::string(1, l), std::string("the letter ") + l), cat);
             }
@@ -854,32 +1017,51 @@ int run(const std::string& self, const std::string& telvix, const std::string& m
     Peer mc;
     {
         Modem m(modemsim, {"--script", "SILENT"});
-        mc = run_minicom(m.pty(), s.dir, runs, seconds);
+        mc = run_minicom(m.pty(), s.dir, runs, presses, seconds);
     }
 
     // ---------------------------------------------------- big files: the call end, TYPE, a long list
-    const int call_runs = std::max(1, std::min(runs, 2));
-    std::vector<double> call_small, call_big;
-    long big_hwm = -1;
+    // A second directory with the 100 MB log beside the first with a short
+    // one, so that the two take turns and meet the same load of the machine.
+    Setup big = s;
+    big.dir = s.dir + "/big";
+    mkdir(big.dir.c_str(), 0700);
+    mkdir((big.dir + "/locks").c_str(), 0700);
+    for (const char* name : {"telvix.dat", "telvix.cnf", "TELVIX21.BSV"}) {
+        std::ifstream f(s.dir + "/" + name, std::ios::binary);
+        write_file(big.dir + "/" + name, std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()));
+    }
     write_big_log(s.dir + "/telvix.log", 0);   // the header alone: every call measured appends
-    for (int i = 0; i < call_runs; ++i) call_small.push_back(one_call(s, modemsim).end_seconds);
-    const Viewed view_small = view_log(s, modemsim);
-    write_big_log(s.dir + "/telvix.log", 100u << 20);
+    write_big_log(big.dir + "/telvix.log", 100u << 20);
+    long big_hwm = -1;
+    // The call ended by q, which the program takes at once: the end's own
+    // work. ESC waits for the rest of an escape sequence first; its time is
+    // shown on its own.
+    const int call_runs = std::clamp(runs, 5, 9);
+    std::vector<double> call_small, call_big, call_esc;
     for (int i = 0; i < call_runs; ++i) {
-        Call c = one_call(s, modemsim);
+        call_small.push_back(one_call(s, modemsim, "q").end_seconds);
+        const Call c = one_call(big, modemsim, "q");
         call_big.push_back(c.end_seconds);
         big_hwm = std::max(big_hwm, c.hwm);
+        if (i < 3) call_esc.push_back(one_call(s, modemsim, "\x1b").end_seconds);
     }
-    // TYPE and cat take turns, so that both meet the same load of the machine.
+    const Viewed view_small = view_log(s, modemsim);
+    // TYPE and cat take turns over the same file, read by the same reader,
+    // after a listing that is not counted (the log in the page cache, the
+    // machine awake); the least of several of each is the figure.
+    cat_file(big.dir + "/telvix.log", false);
     std::vector<double> view_big_t, cat_big_t;
-    for (int i = 0; i < std::max(1, std::min(runs, 3)); ++i) {
-        const Viewed v = view_log(s, modemsim);
+    const int view_runs = std::clamp(runs, 5, 9);
+    for (int i = 0; i < view_runs; ++i) {
+        const Viewed v = view_log(big, modemsim);
         view_big_t.push_back(v.seconds);
         big_hwm = std::max(big_hwm, v.hwm);
-        cat_big_t.push_back(cat_file(s.dir + "/telvix.log", false));
+        cat_big_t.push_back(cat_file(big.dir + "/telvix.log", false));
     }
-    const double view_big = median(view_big_t), cat_big = median(cat_big_t);
+    const double view_big = least(view_big_t), cat_big = least(cat_big_t);
     unlink((s.dir + "/telvix.log").c_str());
+    std::filesystem::remove_all(big.dir);
 
     write_long_list(s.dir + "/telvix.dat", s.dat, 1000000);
     std::vector<double> long_starts;
@@ -917,37 +1099,41 @@ int run(const std::string& self, const std::string& telvix, const std::string& m
     byte_rows("call timer", timer);
     byte_rows("dial-result wait", dial_wait);
 
-    const double start = median(starts), start_cat = median(start_floor);
-    add("Start-up to the complete main screen, 300 entries", ms(start), mc.ran ? ms(mc.start) : none,
-        ms(start_cat) + " cat", "<= 3 x floor", start <= 3 * start_cat);
-    auto key_rows = [&](const std::string& key, const Key& k, double byte_bound) {
-        const double kt = median(k.t), kf = median(k.floor), kb = median(k.bytes), kl = median(k.least);
+    const double start = least(starts), start_cat = least(start_floor);
+    add("Start-up to the complete main screen, 300 entries", ms(start),
+        mc.ran ? ms(least(mc.start)) + " dir." : none, ms(start_cat) + " cat", "<= 3 x floor",
+        start <= 3 * start_cat);
+    // A key's time against cat's of the same bytes, each the least of its
+    // presses: the program's own work beside a terminal's round trip, the
+    // machine's hiccups left out of both.
+    auto key_rows = [&](const std::string& key, const Key& k, double byte_bound, const std::vector<double>* mc_t,
+                        const std::vector<double>* mc_b) {
+        const double kt = least(k.t), kf = least(k.floor), kb = median(k.bytes), kl = median(k.least);
+        const bool mc_has = mc.ran && mc_t && !mc_t->empty();
         if (kb > 0)
-            add("Key " + key + ": to its screen update", ms(kt), none, ms(kf) + " cat", "<= 50 x floor",
-                kt <= 50 * kf);
-        add("Key " + key + ": bytes", fmt("%.0f B", kb), none, fmt("%.0f B least", kl),
-            fmt("<= %.1f x least", byte_bound), kb <= byte_bound * kl);
+            add("Key " + key + ": to its screen update", ms(kt), mc_has ? ms(least(*mc_t)) : none,
+                ms(kf) + " cat", fmt("<= %.0f x floor", KEY_BOUND), kt <= KEY_BOUND * kf);
+        add("Key " + key + ": bytes", fmt("%.0f B", kb), mc_has ? fmt("%.0f B", median(*mc_b)) : none,
+            fmt("%.0f B least", kl), fmt("<= %.1f x least", byte_bound), kb <= byte_bound * kl);
     };
-    key_rows("Down", down, 2.0);
-    key_rows("Down that scrolls the list", scroll, 2.0);
-    key_rows("PgDn", pgdn, 2.0);
-    key_rows("End", end, 2.0);
-    key_rows("PgDn at the end", pgdn_end, 2.0);
-    key_rows("first letter", letter, 2.0);
-    if (mc.ran) {
-        info("minicom: Down in its (empty) dialing directory", ms(median(mc.down_t)),
-             fmt("%.0f B", median(mc.down_b)));
-    }
+    key_rows("Down", down, 2.0, &mc.down_t, &mc.down_b);
+    key_rows("Down that scrolls the list", scroll, 2.0, &mc.scroll_t, &mc.scroll_b);
+    key_rows("PgDn", pgdn, 2.0, &mc.pgdn_t, &mc.pgdn_b);
+    key_rows("End", end, 2.0, nullptr, nullptr);
+    key_rows("PgDn at the end", pgdn_end, 2.0, nullptr, nullptr);
+    key_rows("first letter", letter, 2.0, nullptr, nullptr);
     add("Peak memory (VmHWM), 300 entries, keys and a call", fmt("%.0f KiB", double(hwm)),
         mc.ran ? fmt("%.0f KiB", double(mc.hwm)) : none, none, "<= 16384 KiB", hwm > 0 && hwm <= 16384);
 
-    const double cs = median(call_small), cb = median(call_big);
-    add("Call end to the main screen, 100 MB log", ms(cb), none, ms(cs) + " small log", "<= 2 x small log",
+    const double cs = least(call_small), cb = least(call_big), ce = least(call_esc);
+    add("Call end by q to the main screen, 100 MB log", ms(cb), none, ms(cs) + " short log", "<= 2 x short log",
         cb <= 2 * cs);
-    add("TYPE over a 100 MB log to its prompt", ms(view_big), none, ms(cat_big) + " cat", "<= 1.5 x cat",
-        view_big <= 1.5 * cat_big);
+    info("Call end by ESC, short log (its wait for an escape sequence)", ms(ce), none,
+         ms(ce - cs) + " more than q");
+    add("TYPE over a 100 MB log to its prompt", ms(view_big), none, ms(cat_big) + " cat",
+        fmt("<= %.1f x cat", TYPE_BOUND), view_big <= TYPE_BOUND * cat_big);
     info("TYPE over a short log to its prompt", ms(view_small.seconds));
-    const double ls = median(long_starts);
+    const double ls = least(long_starts);
     add("Start-up with a list file of 1,000,000 lines", ms(ls), none, ms(start) + " 300 entries",
         "<= 2 x 300 entries", ls <= 2 * start);
     add("Peak memory (VmHWM), 100 MB log and 1,000,000-line list", fmt("%.0f KiB", double(big_hwm)), none, none,
@@ -977,8 +1163,10 @@ int run(const std::string& self, const std::string& telvix, const std::string& m
         failed += r.verdict == 0;
         passed += r.verdict == 1;
     }
-    std::printf("\nmedians of %d runs; idle figures over %d s; %s\n", runs, seconds,
-                mc.ran ? "minicom idle in its dialing directory" : "minicom not installed: its column is empty");
+    std::printf("\ntimes: the least of %d start-ups, %d presses of each key, %d call ends, %d listings; bytes: medians; idle figures over %d s\n",
+                runs, presses, call_runs, view_runs, seconds);
+    std::printf("minicom: %s\n", mc.ran ? "in its dialing directory of 300 entries (start-up: to that directory)"
+                                         : (mc.missing + ": its column is empty").c_str());
     std::printf("bench: %d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;
 }

@@ -48,12 +48,6 @@ void write_all(int fd, std::string_view bytes) {
     }
 }
 
-// The emulator's answers to the program's queries go back to the program.
-void emulator_reply(const char* s, size_t len, void* user) {
-    int fd = *static_cast<int*>(user);
-    if (fd >= 0) write_all(fd, std::string_view(s, len));
-}
-
 Colour colour(const VTermColor& c) {
     Colour k;
     if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return k;
@@ -72,6 +66,13 @@ Colour colour(const VTermColor& c) {
 }  // namespace
 
 struct EmulatorCallbacks {
+    // The emulator's answers to the program's queries go back to the
+    // program; the bytes of a key are kept for key_bytes().
+    static void output(const char* bytes, size_t len, void* user) {
+        auto* s = static_cast<Session*>(user);
+        if (s->keys_out_) s->keys_out_->append(bytes, len);
+        else if (s->master_ >= 0) write_all(s->master_, std::string_view(bytes, len));
+    }
     static int settermprop(VTermProp prop, VTermValue* val, void* user) {
         auto* s = static_cast<Session*>(user);
         if (prop == VTERM_PROP_CURSORVISIBLE) s->cursor_visible_ = val->boolean != 0;
@@ -95,7 +96,7 @@ Session::Session(const std::string& program, Options opts) : rows_(opts.rows), c
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_set_callbacks(screen_, EmulatorCallbacks::screen(), this);
     vterm_screen_reset(screen_, 1);
-    vterm_output_set_callback(vt_, emulator_reply, &master_);
+    vterm_output_set_callback(vt_, EmulatorCallbacks::output, this);
 
     struct winsize ws {};
     ws.ws_row = static_cast<unsigned short>(rows_);
@@ -154,9 +155,25 @@ void Session::type(std::string_view bytes) {
         const double left = 0.1 - (now() - esc_written_);
         if (left > 0) pump(static_cast<int>(left * 1000) + 1);
     }
-    write_all(master_, bytes);
+    // Taken before the write: the program woken by it may run its whole
+    // answer before this process is given the processor back.
     key_time_ = now();
-    esc_written_ = bytes == "\x1b" ? key_time_ : -1;
+    write_all(master_, bytes);
+    esc_written_ = bytes == "\x1b" ? now() : -1;
+}
+
+std::string Session::key_bytes(Key k) {
+    static const VTermKey KEYS[] = {VTERM_KEY_UP,   VTERM_KEY_DOWN,   VTERM_KEY_LEFT,     VTERM_KEY_RIGHT,
+                                    VTERM_KEY_HOME, VTERM_KEY_END,    VTERM_KEY_PAGEUP,   VTERM_KEY_PAGEDOWN,
+                                    VTERM_KEY_INS,  VTERM_KEY_DEL};
+    const int i = static_cast<int>(k);
+    const int first_f = static_cast<int>(Key::F1);
+    const VTermKey key = i < first_f ? KEYS[i] : static_cast<VTermKey>(VTERM_KEY_FUNCTION(1 + i - first_f));
+    std::string out;
+    keys_out_ = &out;
+    vterm_keyboard_key(vt_, key, VTERM_MOD_NONE);
+    keys_out_ = nullptr;
+    return out;
 }
 
 // ---------------------------------------------------------------- output

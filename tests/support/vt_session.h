@@ -52,6 +52,15 @@ struct Cell {
     Look look;
 };
 
+// A key of the keyboard beyond the characters: type(key_bytes(k)) sends
+// it as the terminal sends it in the modes the program has set (Down is
+// ESC [ B, or ESC O B while the program has the cursor keys in application
+// mode; Home, End and F1 to F4 the same way).
+enum class Key {
+    Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12
+};
+
 struct Options {
     std::vector<std::string> args;                              // after the program name
     std::vector<std::pair<std::string, std::string>> env;       // added to (or replacing in) this process's environment
@@ -78,7 +87,11 @@ public:
     // pause (taking in output) before anything else is written, so that it
     // does not join the next bytes into an Alt key.
     void type(std::string_view bytes);
-    double key_time() const { return key_time_; }   // when the last type() had written
+    double key_time() const { return key_time_; }   // when the last type() began to write
+    // The bytes of a key in the terminal's present modes, as the program's
+    // output so far has set them.
+    std::string key_bytes(Key k);
+    void key(Key k) { type(key_bytes(k)); }
 
     // ---- output
     // Takes in output for up to ms milliseconds.
@@ -145,6 +158,7 @@ private:
     bool in_burst_ = false;
     bool cursor_visible_ = true;
     int cursor_shape_ = 1;
+    std::string* keys_out_ = nullptr;   // while key_bytes() asks the emulator
 };
 
 }  // namespace vt
