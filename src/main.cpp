@@ -20,6 +20,7 @@
 #include "cli/workdir.h"
 #include "platform/ports.h"
 #include "platform/serial/line_description.h"
+#include "platform/serial/serial_devices.h"
 #include "platform/shown.h"
 #include "platform/wiring/wiring.h"
 
@@ -91,7 +92,7 @@ bool start_demo(const std::vector<std::string>& places) {
         std::fprintf(stderr, "telvix: %s\n", plat::shown(why).c_str());
         return false;
     }
-    plat::serial::use_device(line);
+    plat::serial::use_device(line, "--demo");
     return true;
 }
 
@@ -110,7 +111,8 @@ int main(int argc, char** argv) {
     const cli::Options options = cli::parse_options(argc, argv);
     switch (options.action) {
     case cli::Options::Action::Help:
-        std::fputs(cli::usage_text(), stdout);
+        if (!options.device.empty()) plat::serial::use_device(options.device);
+        std::fputs(cli::help_text(plat::serial::port_guide()).c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     case cli::Options::Action::Version:
         std::fputs(cli::version_line(), stdout);

@@ -8,7 +8,7 @@ namespace cli {
 
 namespace {
 
-const char* const USAGE =
+const char* const USAGE_HEAD =
     "Usage: telvix [OPTION]...\n"
     "The Telvix: a full-screen telephone dialer for a text terminal. It keeps a\n"
     "phone list, dials through a Hayes modem on a serial line, redials busy\n"
@@ -29,8 +29,9 @@ const char* const USAGE =
     "when it holds any of them, else in $XDG_DATA_HOME/telvix\n"
     "(~/.local/share/telvix), which is made at the first start; the demo uses\n"
     "its demo/ subdirectory.\n"
-    "\n"
-    "To try it without a modem:  telvix --demo\n";
+    "\n";
+
+const char* const DEMO_LINE = "To try it without a modem:  telvix --demo\n";
 
 const char* const VERSION = "telvix (The Telvix) 2.1\n";
 
@@ -77,7 +78,40 @@ std::string long_option_trouble(const std::string& written) {
 
 }  // namespace
 
-const char* usage_text() { return USAGE; }
+const char* usage_text() {
+    static const std::string text = std::string(USAGE_HEAD) + DEMO_LINE;
+    return text.c_str();
+}
+
+std::string help_text(const plat::PortGuide& guide) {
+    std::string text = USAGE_HEAD;
+    text += "Ports 1 and 2 of the settings are, on this machine:\n";
+    for (size_t i = 0; i < 2; ++i) {
+        const plat::PortGuide::Port& p = guide.ports[i];
+        text += "  port " + std::to_string(i + 1) + "  " + p.device;
+        if (!p.named_by.empty()) text += " (from " + p.named_by + ")";
+        if (!p.refused.empty()) text += ": " + p.refused + ", never taken as the modem";
+        if (!p.absent.empty()) text += ": " + p.absent;
+        text += "\n";
+    }
+    text += "Serial devices found here (a USB modem is ttyACM or ttyUSB):\n";
+    // The name to show in the examples: a USB modem's stable name first.
+    std::string example;
+    for (const plat::PortGuide::Device& d : guide.devices) {
+        text += "  " + d.path;
+        if (!d.by_id.empty()) text += "  " + d.by_id;
+        text += "\n";
+        const bool usb = d.path.find("/ttyACM") != std::string::npos || d.path.find("/ttyUSB") != std::string::npos;
+        if (example.empty() && usb) example = d.by_id.empty() ? d.path : d.by_id;
+    }
+    if (guide.devices.empty()) text += "  none\n";
+    if (example.empty()) example = "/dev/ttyACM0";
+    text += "Another device for one run:   telvix --device " + example + "\n";
+    text += "For good, in ~/.profile:      export TELVIX_COM1=" + example + "\n";
+    text += "\n";
+    text += DEMO_LINE;
+    return text;
+}
 const char* version_line() { return VERSION; }
 
 Options parse_options(int argc, char* const argv[]) {

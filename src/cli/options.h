@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/ports.h"
+
 namespace cli {
 
 struct Options {
@@ -19,8 +21,13 @@ struct Options {
 // go together give Action::Usage with the message in error.
 Options parse_options(int argc, char* const argv[]);
 
-// The usage text for --help, and the one line of --version.
+// The usage text, and the one line of --version.
 const char* usage_text();
+
+// What --help prints: the usage text with what the ports stand for on this
+// machine, the serial devices it has and how to use another device, once
+// (--device) or for good (TELVIX_COM1 in the shell's profile).
+std::string help_text(const plat::PortGuide& guide);
 const char* version_line();
 
 // The exit status of a usage error (EX_USAGE).

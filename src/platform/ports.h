@@ -139,6 +139,23 @@ struct WaitPort {
     bool watch_serial = false;
 };
 
+// What the two ports of the settings stand for on this machine, and the
+// serial devices it has: shown where the user chooses a port.
+struct PortGuide {
+    struct Port {
+        std::string device;     // what the port opens ("/dev/ttyS0")
+        std::string named_by;   // what put it there ("--device", "TELVIX_COM1"); "" for the port's own
+        std::string refused;    // why it is never taken as the modem ("the system console"); "" when it may be
+        std::string absent;     // why there is no port ("not found"); "" when there is one
+    };
+    std::array<Port, 2> ports;  // port 1 and port 2
+    struct Device {
+        std::string path;       // "/dev/ttyACM0"
+        std::string by_id;      // its name in /dev/serial/by-id, the whole path; "" when it has none
+    };
+    std::vector<Device> devices;   // in name order
+};
+
 // The serial line to the modem. Every operation that fails throws Failure.
 struct SerialPort {
     virtual ~SerialPort() = default;
@@ -158,6 +175,9 @@ struct SerialPort {
     // is set up ("no lock file (/var/lock missing)"). Empty when
     // all is as it should be, and while the line is closed.
     virtual std::string caution() const { return {}; }
+    // What the ports stand for and which serial devices there are; nothing
+    // known by default.
+    virtual PortGuide guide() const { return {}; }
     // A word about the line shown while a call is set up, for a line that is
     // not what it seems (a simulated modem says so); usually empty.
     std::string notice;

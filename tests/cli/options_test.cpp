@@ -99,3 +99,41 @@ TEST(Options, TheTextsNameTheProgramItsVersionAndTheDemo) {
 }
 
 }  // namespace
+
+namespace {
+
+// --help says what the ports are on this machine, which serial devices it
+// has, and how to use another device once and for good, with a USB modem's
+// stable name in the examples when there is one.
+TEST(Options, HelpNamesThePortsTheDevicesAndHowToUseAnother) {
+    plat::PortGuide vm;
+    vm.ports = {plat::PortGuide::Port{"/dev/ttyS0", "", "the system console", ""},
+                plat::PortGuide::Port{"/dev/ttyS1", "", "", "not found"}};
+    plat::PortGuide usb = vm;
+    usb.ports[0] = {"/dev/ttyACM0", "TELVIX_COM1", "", ""};
+    usb.devices = {{"/dev/ttyS0", ""}, {"/dev/ttyACM0", "/dev/serial/by-id/usb-Acme_56K-if00"}};
+    struct Case {
+        const char* what;
+        plat::PortGuide guide;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a virtual machine without a modem", vm,
+         {"  port 1  /dev/ttyS0: the system console, never taken as the modem\n",
+          "  port 2  /dev/ttyS1: not found\n",
+          "Serial devices found here (a USB modem is ttyACM or ttyUSB):\n  none\n",
+          "Another device for one run:   telvix --device /dev/ttyACM0\n",
+          "For good, in ~/.profile:      export TELVIX_COM1=/dev/ttyACM0\n"}},
+        {"a USB modem", usb,
+         {"  port 1  /dev/ttyACM0 (from TELVIX_COM1)\n",
+          "  /dev/ttyS0\n  /dev/ttyACM0  /dev/serial/by-id/usb-Acme_56K-if00\n",
+          "telvix --device /dev/serial/by-id/usb-Acme_56K-if00\n",
+          "export TELVIX_COM1=/dev/serial/by-id/usb-Acme_56K-if00\n"}},
+    };
+    for (const Case& c : cases) {
+        const std::string help = cli::help_text(c.guide);
+        EXPECT_EQ(help.substr(help.size() - 43), "\nTo try it without a modem:  telvix --demo\n") << c.what;
+        for (const std::string& line : c.lines) EXPECT_NE(help.find(line), std::string::npos) << c.what << ": " << line;
+    }
+}
+
+}  // namespace

@@ -91,13 +91,18 @@ Ran run_plain(const std::vector<std::string>& args, const std::string& cwd,
 
 TEST(CommandLine, HelpAndVersionWithoutATerminalWriteNoFile) {
     e2e::WorkDir start, home;
-    const std::vector<std::string> env{"HOME=" + home.path};
+    const std::vector<std::string> env{"HOME=" + home.path, "TELVIX_COM1=/dev/ttyACM7"};
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> says;
     };
     const Case cases[] = {
-        {{"--help"}, {"Usage: telvix", "--device", "--dir", "--demo", "telvix --demo"}},
+        {{"--help"},
+         {"Usage: telvix", "--device", "--dir", "--demo", "telvix --demo", "  port 1  /dev/ttyACM7 (from TELVIX_COM1): not found\n",
+          "Serial devices found here", "Another device for one run:   telvix --device ",
+          "For good, in ~/.profile:      export TELVIX_COM1="}},
+        {{"--device", "/dev/ttyUSB9", "--help"}, {"  port 1  /dev/ttyUSB9 (from --device): not found\n",
+                                                  "  port 2  /dev/ttyUSB9 (from --device): not found\n"}},
         {{"-h"}, {"Usage: telvix"}},
         {{"--version"}, {"telvix", "2.1"}},
         {{"-V"}, {"telvix", "2.1"}},

@@ -72,7 +72,11 @@ TEST_F(Configuration, WindowOverTheFillWithTheCurrentSettings) {
     // The shadow, and the fill over the old main screen around it: the
     // version window and the list window are gone.
     EXPECT_TRUE(shadowed(t, {{10, 64}, {23, 20}, {23, 65}}));
-    EXPECT_TRUE(filled(t, {{10, 70}, {12, 5}, {22, 2}, {25, 1}, {25, 80}}));
+    EXPECT_TRUE(filled(t, {{10, 70}, {12, 5}, {22, 2}, {23, 1}, {23, 80}}));
+    // Below it, what port 1 stands for on this machine and the demo.
+    EXPECT_EQ(t.row_utf8(24).rfind(" Port 1 is ", 0), 0u) << t.dump();
+    EXPECT_TRUE(contains(t.row_text(24), "No modem? telvix --demo"));
+    EXPECT_EQ(t.attr(25, 80), 31);
 
     // One question at a time, each field starting from the setting.
     EXPECT_TRUE(field_shows(t, PORT, "2"));

@@ -19,6 +19,7 @@ TEST(StartupE2E, FirstStartConfigurationThenTheMainScreen) {
     std::filesystem::copy_file(std::string(TELVIX_SOURCE_DIR) + "/data/TELVIX21.BSV", dir.path + "/TELVIX21.BSV");
     e2e::Options opts;
     opts.cwd = dir.path;
+    opts.env = {{"TELVIX_COM1", "/dev/ttyACM7"}};
     e2e::Session s(e2e::binary("telvix"), opts);
 
     // the configuration window over the background fill
@@ -31,6 +32,11 @@ TEST(StartupE2E, FirstStartConfigurationThenTheMainScreen) {
     EXPECT_EQ(s.attr(13, 58), 112);
     EXPECT_EQ(s.ch(12, 5), 176);
     EXPECT_EQ(s.attr(12, 5), 127);
+    // Rows 24 and 25: what port 1 is here, the demo, and how to name another.
+    EXPECT_EQ(s.row_utf8(24), " Port 1 is /dev/ttyACM7 (TELVIX_COM1; not found).  No modem? telvix --demo")
+        << s.dump();
+    EXPECT_NE(s.row_utf8(25).find("Other: --device or TELVIX_COM1"), std::string::npos) << s.dump();
+    EXPECT_EQ(s.attr(24, 1), 31);
 
     s.type(e2e::keys::Enter);
     ASSERT_TRUE(s.wait_text(15, "300", 56));

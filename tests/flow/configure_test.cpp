@@ -3,6 +3,7 @@
 #include "flow_fixture.h"
 
 #include "app/flow/steps.h"
+#include "platform/headless/fake_modem.h"
 
 namespace flow_test {
 namespace {
@@ -187,6 +188,39 @@ TEST_F(Configure, OpenedFromTheMenuShowsTheCurrentSettingsAndGoesOnWithBegin) {
     // the configuration window is covered by the fill, the main screen is back
     EXPECT_TRUE(all_fill(shots["main"], 15, 44, 24, 48));
     EXPECT_TRUE(row_has(shots["main"], 10, "Version 2.1"));
+}
+
+// At the first start, where the port is first asked, rows 24 and 25 say
+// what port 1 is on this machine, that the demo needs no modem, which
+// serial devices there are and how to name another; the save's fill covers
+// them again.
+TEST_F(Configure, FirstStartNamesTheDeviceBehindPortOneAndTheDemo) {
+    plat::headless::FakeModem modem(h.clock);
+    modem.ports.ports = {plat::PortGuide::Port{"/dev/ttyS0", "", "the system console", ""},
+                         plat::PortGuide::Port{"/dev/ttyS1", "", "", "not found"}};
+    modem.ports.devices = {{"/dev/ttyS0", ""}, {"/dev/ttyACM0", "/dev/serial/by-id/usb-Acme_56K-if00"}};
+    h.use_serial(&modem);
+    shot("port");
+    keys({K_ENTER, K_ENTER});
+    shot("method");
+    keys({K_ENTER, K_ENTER});
+    shot("main");
+    keys({K_ESC});
+    Outcome o = run();
+    ASSERT_FALSE(o.exhausted) << o.waiting_screen;
+    ASSERT_TRUE(passed(Step::CONFIGURE));
+    const std::string row24 = " Port 1 is /dev/ttyS0 (the system console).  No modem? telvix --demo";
+    const std::string row25 = " Found: ttyS0 usb-Acme_56K-if00  Other: --device or TELVIX_COM1";
+    for (const char* at : {"port", "method"}) {
+        EXPECT_EQ(shot_text(at, 24, 1, 80), row24 + std::string(80 - row24.size(), ' ')) << at;
+        EXPECT_EQ(shot_text(at, 25, 1, 80), row25 + std::string(80 - row25.size(), ' ')) << at;
+        EXPECT_EQ(shot_attr(at, 24, 3), 31);
+        EXPECT_EQ(shot_attr(at, 25, 80), 31);
+    }
+    EXPECT_TRUE(row_has(shots["port"], 13, "What COM port does your modem use?"));
+    EXPECT_FALSE(row_has(shots["main"], 24, "telvix --demo"));
+    EXPECT_FALSE(row_has(shots["main"], 25, "TELVIX_COM1"));
+    EXPECT_EQ(h.read_file("telvix.cnf"), "1\r\n300\r\nTYPE\r\nT\r\n");
 }
 
 TEST_F(Configure, SaveReplacesTheSettingsFileWhole) {

@@ -5,6 +5,7 @@
 #include "app/flow/engine.h"
 #include "app/flow/routines.h"
 #include "app/flow/lines.h"
+#include "app/flow/port_help.h"
 #include "app/flow/state.h"
 #include "app/flow/steps.h"
 #include "toolkit/toolkit.h"
@@ -12,7 +13,6 @@
 namespace app {
 
 namespace {
-
 
 // One question's field: edited in place, the input window released without
 // repainting so the answer stays in its field.
@@ -28,6 +28,18 @@ void show_in_field(const std::string& value, int row, int col) {
     tk::NEWCOLOR(31);
 }
 
+// Rows 24 and 25 say what the ports stand for on this machine while the
+// screen is up; its closing fill covers them.
+void show_port_help() {
+    const plat::SerialPort* serial = plat::platform().serial;
+    if (!serial) return;
+    int row = 24;
+    for (std::string text : port_help_rows(serial->guide())) {
+        text.resize(80, ' ');
+        tk::console::print_at(row++, 1, 31, text);
+    }
+}
+
 bool accepted_speed(long baud) {
     return baud == 300 || baud == 1200 || baud == 2400 || baud == 9600;
 }
@@ -40,6 +52,7 @@ Step CONFIGURE() {
     tk::DELWIND(1);
     tk::MAKEWIND(1, "@Configure The Telvix", 9, 100, 46, 14, 31, 112);
     tk::PRINTW("What COM port does your modem use?", 2, 5);
+    show_port_help();
     if (PORT_S.empty()) PORT_S = "1";
     ask(13, 58, 1, "12", PORT_S);
     const long port = text_value(PORT_S);

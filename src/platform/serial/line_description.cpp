@@ -58,10 +58,21 @@ LineDescription parse_line_description(const std::string& d) {
 }
 
 namespace {
-std::string g_device;   // use_device()'s
+std::string g_device;     // use_device()'s
+std::string g_named_by;   // and what it says chose it
 }  // namespace
 
-void use_device(const std::string& path) { g_device = path; }
+void use_device(const std::string& path, const std::string& named_by) {
+    g_device = path;
+    g_named_by = path.empty() ? "" : named_by;
+}
+
+std::string device_named_by(int port) {
+    if (!g_device.empty()) return g_named_by;
+    const std::string var = "TELVIX_COM" + std::to_string(port);
+    if (const char* v = std::getenv(var.c_str()); v && *v) return var;
+    return "";
+}
 
 std::string device_for_port(int port) {
     if (!g_device.empty()) return g_device;

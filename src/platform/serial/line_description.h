@@ -32,7 +32,12 @@ LineDescription parse_line_description(const std::string& description);
 std::string device_for_port(int port);
 
 // The device for this run (the command line's), whichever port the
-// settings name; "" goes back to the ports' own devices.
-void use_device(const std::string& path);
+// settings name; "" goes back to the ports' own devices. named_by is what
+// the user is told chose it.
+void use_device(const std::string& path, const std::string& named_by = "--device");
+
+// What chose the device behind the port, for the user: use_device()'s
+// named_by, "TELVIX_COM1" or "TELVIX_COM2", or "" for the port's own.
+std::string device_named_by(int port);
 
 }  // namespace plat::serial

@@ -7,19 +7,18 @@
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
-#include <fstream>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/serial/device_hold.h"
 #include "platform/serial/line_description.h"
+#include "platform/serial/serial_devices.h"
 #include "platform/serial/uucp_lock.h"
 #include "platform/shown.h"
 
@@ -45,33 +44,6 @@ void nap(int ms, bool interruptible = true) {
     }
     if (interruptible && p.ending_signal && p.ending_signal() != 0)
         throw Failure("serial line: interrupted by a signal");
-}
-
-// Why a device must not be taken as the modem: the system console (AT
-// commands would go to it and its settings would be changed) or the
-// terminal the program itself runs on. Empty when it may be.
-std::string refused_device(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return "";
-    const dev_t dev = st.st_rdev;
-    for (int fd : {0, 1, 2}) {
-        struct stat own {};
-        if (::fstat(fd, &own) == 0 && S_ISCHR(own.st_mode) && own.st_rdev == dev)
-            return "is the terminal the program runs on";
-    }
-    if (dev == makedev(5, 0)) return "is the terminal the program runs on";
-    if (dev == makedev(5, 1)) return "is the system console";
-    if (major(dev) == 4 && minor(dev) < 64) return "is a virtual console";
-    // The devices the kernel writes its console to (a serial port on many
-    // virtual machines).
-    std::ifstream active("/sys/class/tty/console/active");
-    std::string name;
-    while (active >> name) {
-        struct stat c {};
-        if (::stat(("/dev/" + name).c_str(), &c) == 0 && S_ISCHR(c.st_mode) && c.st_rdev == dev)
-            return "is the system console";
-    }
-    return "";
 }
 
 std::string errno_text(int err) { return std::strerror(err); }
@@ -314,6 +286,8 @@ void PosixSerial::open_line(const std::string& description) {
     speed_ = line.speed;
     device_ = device;
 }
+
+PortGuide PosixSerial::guide() const { return port_guide(); }
 
 std::string PosixSerial::caution() const {
     if (!device_held_ || device_held_->lock_file.unlocked_because().empty()) return {};

@@ -72,6 +72,7 @@ public:
     // Without a lock file other programs that look only for one may open the
     // device too (this program still holds it with flock and TIOCEXCL).
     std::string caution() const override;
+    PortGuide guide() const override;
 
     const std::string& device() const { return device_; }   // the path opened
 
