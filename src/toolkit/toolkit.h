@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ports.h"
+#include "toolkit/codes.h"
 
 namespace tk {
 

@@ -134,7 +134,7 @@ bool aprintw(const std::string& text, int row, int col) {
     s.highlight_index = 0;
     if (n == 0) return true;
     if (k == 0 && (row < 1 || row > s.text_height - 1)) return false;
-    if (col == 100) col = n < s.frame_width - 3 ? 1 + (s.frame_width - 2 - n) / 2 : 1;
+    if (col == CENTRED) col = n < s.frame_width - 3 ? 1 + (s.frame_width - 2 - n) / 2 : 1;
     if (k == 0 && (col < 1 || (col - 1) + n > s.frame_width - 2)) return false;
     // compose_write reads the highlight index: give it back for this write.
     s.highlight_index = k;

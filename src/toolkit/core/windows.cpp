@@ -22,13 +22,13 @@ bool style_accepted(int style) {
     return std::strstr(LIST, key.c_str()) != nullptr;
 }
 
-// Places the window (row or column 100 centres it) and tests that it and its
+// Places the window (row or column CENTRED centres it) and tests that it and its
 // shadow fit on the screen; area becomes the rectangle they cover. Returns 0,
 // or the error sub-number (4 or 3).
 int CNTRSIZE(int& row, int& col, int width, int rows, int shadow, bool drawn, Rect& area) {
     if (row < 1 || col < 1 || (drawn && (rows < 3 || width < 3))) return 4;
-    if (row == 100) row = rows > SCREEN_ROWS - 2 ? 1 : (SCREEN_ROWS - rows) / 2 + 1;
-    if (col == 100) col = width + 1 < SCREEN_COLS ? (SCREEN_COLS - width) / 2 + 1 : 1;
+    if (row == CENTRED) row = rows > SCREEN_ROWS - 2 ? 1 : (SCREEN_ROWS - rows) / 2 + 1;
+    if (col == CENTRED) col = width + 1 < SCREEN_COLS ? (SCREEN_COLS - width) / 2 + 1 : 1;
     if (row + rows > SCREEN_ROWS + 1 || col + width - 1 > SCREEN_COLS) return 4;
     area = Rect{row, col, width, rows};
     if (shadow >= 1 && shadow <= 4) {
