@@ -17,15 +17,15 @@ namespace {
 // One question's field: edited in place, the input window released without
 // repainting so the answer stays in its field.
 void ask(int row, int col, int width, std::string allowed, std::string& value) {
-    tk::INPTWIND("", "U", row, col, width, 112, allowed, value, RTRN, 0);
+    tk::INPTWIND("", "U", row, col, width, tk::BLACK_ON_LIGHT_GREY, allowed, value, RTRN, 0);
     tk::RSTRINPT(0);
 }
 
 // A value put in by the program shows in the field's place.
 void show_in_field(const std::string& value, int row, int col) {
-    tk::NEWCOLOR(112);
+    tk::NEWCOLOR(tk::BLACK_ON_LIGHT_GREY);
     tk::PRINTW(value, row, col);
-    tk::NEWCOLOR(31);
+    tk::NEWCOLOR(tk::WHITE_ON_BLUE);
 }
 
 // Rows 24 and 25 say what the ports stand for on this machine while the
@@ -50,7 +50,7 @@ Step CONFIGURE() {
     set_trap(Trap::CNFERROR);
     for (int r = 9; r <= 25; ++r) fill_row(r, 1, 80);
     tk::DELWIND(1);
-    tk::MAKEWIND(1, "@Configure The Telvix", 9, 100, 46, 14, 31, 112);
+    tk::MAKEWIND(1, "@Configure The Telvix", 9, tk::CENTRED, 46, 14, tk::WHITE_ON_BLUE, tk::window_style(tk::Border::DOUBLE, tk::Shadow::BOTTOM_RIGHT, tk::Title::OWN_LINE));
     tk::PRINTW("What COM port does your modem use?", 2, 5);
     show_port_help();
     if (PORT_S.empty()) PORT_S = "1";
@@ -97,7 +97,7 @@ Step CONFIGURE_2() {
         show_in_field(TONE, 6, 41);
     }
 
-    tk::PRINTW("What is the name of the file viewer you", 8, 100);
+    tk::PRINTW("What is the name of the file viewer you", 8, tk::CENTRED);
     tk::PRINTW("normally use?", 9, 12);
     if (VIEWER.empty()) VIEWER = "TYPE";
     ask(20, 44, 8, "", VIEWER);

@@ -92,11 +92,11 @@ void open_entry_screen(const std::string& title) {
     tk::DELWIND(2);
     CLRL();
     CLRLR();
-    tk::MAKEWIND(2, title, 15, 2, 53, 9, 31, 12);
+    tk::MAKEWIND(2, title, 15, 2, 53, 9, tk::WHITE_ON_BLUE, tk::window_style(tk::Border::DOUBLE, tk::Shadow::BOTTOM_RIGHT));
     tk::PRINTW("Name:", 2, 2);
     tk::PRINTW("Note:", 4, 2);
     tk::PRINTW("Number:", 6, 2);
-    tk::PRINTW(" F1=Save  ESC=Abort ", 8, 100);
+    tk::PRINTW(" F1=Save  ESC=Abort ", 8, tk::CENTRED);
     SETUP_MULTI();
 }
 
@@ -107,7 +107,7 @@ Step edit_and_save(ListChange change) {
     int field = 1;
     int retfield = 0;
     tk::MULTINPT(2, field, "V", retfield, KY, INPT_S);
-    if (KY == 27 || INPT_S[1].empty()) {
+    if (KY == tk::K_ESC || INPT_S[1].empty()) {
         KY = 1;
         return Step::INIT;
     }
@@ -120,8 +120,8 @@ Step edit_and_save(ListChange change) {
 Step ADD() {
     if (ENTRY >= MAXENTRY) {
         two_beeps();
-        tk::console::print_at(25, 1, 31, std::string(80, ' '));
-        tk::console::print_at(25, 2, 31,
+        tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, std::string(80, ' '));
+        tk::console::print_at(25, 2, tk::WHITE_ON_BLUE,
                               "There is only enough room for" + tk::console::number(MAXENTRY) +
                                   "entries.   Press a key to continue.");
         tk::console::wait_key();
@@ -160,22 +160,23 @@ Step DEL() {
 
 Step DEL_1() {
     tk::DELWIND(2);
-    tk::MAKEWIND(2, "", 9, 2, 40, 14, 79, 101);
-    tk::INFOLINE(25, 1, 80, 31);
-    tk::console::print_at(10, 11, 78, "F10=delete    ESC=Quit", true);
-    tk::console::print_at(22, 12, 78, " Total entries: " + tk::console::number(ENTRY), true);
+    tk::MAKEWIND(2, "", 9, 2, 40, 14, tk::WHITE_ON_RED,
+                 tk::window_style(tk::Border::SINGLE, tk::Shadow::NONE, tk::Title::OWN_LINE));
+    tk::INFOLINE(25, 1, 80, tk::WHITE_ON_BLUE);
+    tk::console::print_at(10, 11, tk::YELLOW_ON_RED, "F10=delete    ESC=Quit", true);
+    tk::console::print_at(22, 12, tk::YELLOW_ON_RED, " Total entries: " + tk::console::number(ENTRY), true);
 
     if (ENTRY <= 1) {
         two_beeps();
-        tk::PRINTW("You must keep at least one", 3, 100);
-        tk::PRINTW("entry in the list at all times.", 5, 100);
-        tk::PRINTW("Press a key to continue.", 7, 100);
+        tk::PRINTW("You must keep at least one", 3, tk::CENTRED);
+        tk::PRINTW("entry in the list at all times.", 5, tk::CENTRED);
+        tk::PRINTW("Press a key to continue.", 7, tk::CENTRED);
         tk::console::wait_key();
         return Step::BACK;
     }
 
     pick_from(NME, DESC, ENTRY, "E0");
-    if (RTRN == 27) return Step::BACK;
+    if (RTRN == tk::ended_by::ESC) return Step::BACK;
     if (KY < 1 || KY > ENTRY) return Step::DEL_1;
 
     // F10: the highlighted entry goes at once, from the list as it is on

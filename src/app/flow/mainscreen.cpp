@@ -31,11 +31,12 @@ Step options_menu() {
     fill_row(25, 1, 80);
     tk::RSTRINFO(1);
     tk::DELWIND(3);
-    tk::MAKEWIND(3, "@\xCD\xB5 ENTER=pick  ESC=back \xC6", 17, 49, 29, 8, 31, 2);
+    tk::MAKEWIND(3, "@\xCD\xB5 ENTER=pick  ESC=back \xC6", 17, 49, 29, 8, tk::WHITE_ON_BLUE,
+                 tk::window_style(tk::Border::DOUBLE));
     for (int i = 0; i < 6; ++i) TINPT[static_cast<size_t>(i + 1)] = MENU_ITEMS[i];
     X = 6;
     pick_from(TINPT, TINPT, X, "");
-    if (RTRN == 27 || KY < 1 || KY > 6) return Step::BACK;
+    if (RTRN == tk::ended_by::ESC || KY < 1 || KY > 6) return Step::BACK;
     return MENU_STEPS[KY - 1];
 }
 
@@ -43,9 +44,9 @@ Step options_menu() {
 
 Step MENU() {
     tk::DELWIND(1);
-    tk::MAKEWIND(1, "", 9, 49, 29, 6, 78, 10);
-    tk::NEWCOLOR(79);
-    tk::PRINTW("Version 2.1", 1, 100);
+    tk::MAKEWIND(1, "", 9, 49, 29, 6, tk::YELLOW_ON_RED, tk::window_style(tk::Border::NONE, tk::Shadow::BOTTOM_RIGHT));
+    tk::NEWCOLOR(tk::WHITE_ON_RED);
+    tk::PRINTW("Version 2.1", 1, tk::CENTRED);
     return Step::MENU_1;
 }
 
@@ -60,13 +61,14 @@ Step SCROLL() {
     // free while the list waits; the next call opens it again.
     close_all();
     tk::DELWIND(2);
-    tk::MAKEWIND(2, "@ENTER=dial  F1=options  ESC=done", 9, 2, 40, 14, 31, 112);
-    tk::INFOLINE(25, 1, 80, 31);
-    tk::PRINTW(" Total entries: " + std::to_string(ENTRY) + " ", 11, 100);
+    tk::MAKEWIND(2, "@ENTER=dial  F1=options  ESC=done", 9, 2, 40, 14, tk::WHITE_ON_BLUE,
+                 tk::window_style(tk::Border::DOUBLE, tk::Shadow::BOTTOM_RIGHT, tk::Title::OWN_LINE));
+    tk::INFOLINE(25, 1, 80, tk::WHITE_ON_BLUE);
+    tk::PRINTW(" Total entries: " + std::to_string(ENTRY) + " ", 11, tk::CENTRED);
     pick_from(NME, DESC, ENTRY, "ER1");
     CHOICE = KY;
-    if (RTRN == 13) return Step::DIALNUM;
-    if (RTRN == 27) return Step::DOS;
+    if (RTRN == tk::ended_by::ENTER) return Step::DIALNUM;
+    if (RTRN == tk::ended_by::ESC) return Step::DOS;
     return options_menu();
 }
 
@@ -77,7 +79,7 @@ Step BACK() {
 
 Step DOS() {
     tk::DELWIND(1);
-    tk::console::color(31);
+    tk::console::color(tk::WHITE_ON_BLUE);
     tk::console::cls();
     tk::console::locate(1, 1);
     close_all();

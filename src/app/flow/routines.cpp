@@ -33,7 +33,7 @@ void close_all() {
 }
 
 void fill_row(int row, int col, int count) {
-    tk::console::print_at(row, col, 127, std::string(static_cast<size_t>(count), '\xB0'));
+    tk::console::print_at(row, col, tk::WHITE_ON_LIGHT_GREY, std::string(static_cast<size_t>(count), '\xB0'));
 }
 
 void CLRLR() {

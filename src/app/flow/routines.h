@@ -18,6 +18,6 @@ std::optional<LineReader>& phone_list_file();
 
 void CLRLR();    // window 3 gone, rows 17-24 from column 44 back to the background fill
 void CLRL();     // window 2 gone, rows 9-25 columns 1-48 back to the background fill
-void fill_row(int row, int col, int count);   // count "░" in attribute 127
+void fill_row(int row, int col, int count);   // count "░" in white on light grey
 
 }  // namespace app

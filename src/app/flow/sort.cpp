@@ -150,8 +150,8 @@ void set_table(const std::vector<ListEntry>& list) {
 }
 
 void SORT(const ListChange& change) {
-    tk::NEWCOLOR(158);
-    tk::PRINTW(" Working.  Please wait... ", 8, 100);
+    tk::NEWCOLOR(tk::BLINKING_YELLOW_ON_BLUE);
+    tk::PRINTW(" Working.  Please wait... ", 8, tk::CENTRED);
     tk::show_now();   // seen while the files are at work
 
     set_trap(Trap::BADPGM);

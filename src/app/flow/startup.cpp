@@ -50,7 +50,7 @@ Step PROGRAM_START() {
     set_trap(Trap::NOMEMORY);
     mouse_and_key();
     tk::console::text_mode();
-    tk::console::color(15);
+    tk::console::color(tk::WHITE_ON_BLACK);
     tk::console::cls();
     BUFF.assign(200, ' ');
     set_trap(Trap::BADPGM);
@@ -60,7 +60,7 @@ Step PROGRAM_START() {
 Step INIT() {
     mouse_and_key();
     tk::console::text_mode();
-    tk::console::color(31);
+    tk::console::color(tk::WHITE_ON_BLUE);
     tk::console::cls();
     BUFF.assign(200, ' ');
 
@@ -72,7 +72,7 @@ Step INIT() {
     } catch (const plat::Failure& f) {
         throw plat::Failure(std::string(TITLE_FILE) + ": " + f.what());
     }
-    tk::console::print_at(7, 77, 7, "(TM)", true);
+    tk::console::print_at(7, 77, tk::LIGHT_GREY_ON_BLACK, "(TM)", true);
 
     // A missing settings file, or one that ends early, leaves what was read
     // so far in place and goes on to the configuration screen.

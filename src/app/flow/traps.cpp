@@ -13,12 +13,12 @@ namespace app {
 namespace {
 
 void problem_screen(int rows, const std::vector<std::string>& lines) {
-    tk::console::color(15);
+    tk::console::color(tk::WHITE_ON_BLACK);
     tk::console::cls();
     tk::DELWIND(1);
-    tk::MAKEWIND(1, "@ The Telvix ", 100, 100, 49, rows, 79, 12);
+    tk::MAKEWIND(1, "@ The Telvix ", tk::CENTRED, tk::CENTRED, 49, rows, tk::WHITE_ON_RED, tk::window_style(tk::Border::DOUBLE, tk::Shadow::BOTTOM_RIGHT));
     int row = 2;
-    for (const std::string& line : lines) tk::PRINTW(line, row++, 100);
+    for (const std::string& line : lines) tk::PRINTW(line, row++, tk::CENTRED);
     close_all();
     tk::console::locate(22, 1);
 }
