@@ -19,10 +19,10 @@ std::string elapsed_text(long long seconds) {
 }
 
 Step TIMER_START() {
-    tk::console::print_at(25, 1, 31, std::string(38, ' '));
-    tk::console::print_at(25, 2, 31, "Call timer: OO:OO:OO \xB3");
-    tk::console::print_at(25, 24, 30, " ESC ");
-    tk::console::print_at(25, 29, 31, "when done ");
+    tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, std::string(38, ' '));
+    tk::console::print_at(25, 2, tk::WHITE_ON_BLUE, "Call timer: OO:OO:OO \xB3");
+    tk::console::print_at(25, 24, tk::YELLOW_ON_BLUE, " ESC ");
+    tk::console::print_at(25, 29, tk::WHITE_ON_BLUE, "when done ");
     plat::ClockPort& clock = *plat::platform().clock;
     plat::LocalTime lt = clock.now();
     START_MS = clock.monotonic_ms();
@@ -43,7 +43,7 @@ void GET_TIME() {
     int64_t ms = START_MILLIS + (plat::platform().clock->monotonic_ms() - START_MS);
     if (ms < 0) ms = 0;
     TMER = ZERO2O(elapsed_text(ms / 1000));
-    tk::console::print_at(25, 14, 31, TMER);
+    tk::console::print_at(25, 14, tk::WHITE_ON_BLUE, TMER);
     PR_DATE();
 }
 

@@ -46,17 +46,17 @@ std::string try_text() {
 void word_on_row_24(std::string word) {
     if (word.empty()) return;
     if (word.size() > 78) word.resize(78);
-    if (NOTE.empty()) tk::console::print_at(24, 1, 31, BLANKS80);
-    tk::console::print_at(24, 80 - static_cast<int>(word.size()), 31, word);
+    if (NOTE.empty()) tk::console::print_at(24, 1, tk::WHITE_ON_BLUE, BLANKS80);
+    tk::console::print_at(24, 80 - static_cast<int>(word.size()), tk::WHITE_ON_BLUE, word);
 }
 
 Step redial_message(const char* text, bool whole_row) {
     if (whole_row) {
-        tk::console::print_at(25, 1, 31, BLANKS80);
+        tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, BLANKS80);
     } else {
-        tk::console::print_at(25, 1, 31, BLANKS38);
+        tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, BLANKS38);
     }
-    tk::console::print_at(25, 2, 31, text);
+    tk::console::print_at(25, 2, tk::WHITE_ON_BLUE, text);
     BUFF.clear();
     DLAY = 2;
     PAUSE();
@@ -124,17 +124,17 @@ Step SET4DIAL() {
     tk::DELWIND(3);
     int row = 17;
     int col = LC;
-    tk::MAKEWIND(3, "", row, col, X, 5, 113, 11);
-    tk::PRINTW(fit(NM), 1, 100);
-    tk::PRINTW(fit(ZERO2O(PH)), 2, 100);
-    tk::PRINTW(ZERO2O(try_text()), 3, 100);
+    tk::MAKEWIND(3, "", row, col, X, 5, tk::BLUE_ON_LIGHT_GREY, tk::window_style(tk::Border::SINGLE, tk::Shadow::BOTTOM_RIGHT));
+    tk::PRINTW(fit(NM), 1, tk::CENTRED);
+    tk::PRINTW(fit(ZERO2O(PH)), 2, tk::CENTRED);
+    tk::PRINTW(ZERO2O(try_text()), 3, tk::CENTRED);
     if (!NOTE.empty()) {
-        tk::console::color(31);
-        tk::console::print_at(25, 1, 31, BLANKS80);
-        tk::console::print_at(24, 1, 31, BLANKS80);
+        tk::console::color(tk::WHITE_ON_BLUE);
+        tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, BLANKS80);
+        tk::console::print_at(24, 1, tk::WHITE_ON_BLUE, BLANKS80);
         std::string note = ZERO2O(NOTE);
         if (note.size() > 79) note.resize(79);
-        tk::console::print_at(24, 2, 31, note);
+        tk::console::print_at(24, 2, tk::WHITE_ON_BLUE, note);
     }
     // A line that is not what it seems, or one opened without all it should
     // have, says so at the right of row 24.
@@ -146,9 +146,9 @@ Step SET4DIAL() {
 }
 
 Step DIAL() {
-    tk::PRINTW(try_text(), 3, 100);
-    tk::console::print_at(25, 1, 31, BLANKS38);
-    tk::console::print_at(25, 2, 31, "Dialing...");
+    tk::PRINTW(try_text(), 3, tk::CENTRED);
+    tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, BLANKS38);
+    tk::console::print_at(25, 2, tk::WHITE_ON_BLUE, "Dialing...");
     DIALED = true;
     send_text("ATD" + TONE);
     send_text(dial_characters(PH));
@@ -159,9 +159,9 @@ Step DIAL() {
         hang_up();
         return Step::INIT;
     }
-    tk::console::print_at(25, 1, 31, BLANKS38);
-    tk::console::color(31);
-    tk::console::print_at(25, 1, 31, " Lift phone & press ENTER upon answer.");
+    tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, BLANKS38);
+    tk::console::color(tk::WHITE_ON_BLUE);
+    tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, " Lift phone & press ENTER upon answer.");
     return Step::DIAL_1;
 }
 
@@ -223,7 +223,7 @@ Step CONNECTED() {
     PAUSE();
     hang_up();   // the modem lets go, the handset keeps the line
     close_all();
-    tk::console::color(31);
+    tk::console::color(tk::WHITE_ON_BLUE);
     if (ABORT == 1) return Step::INIT;
     return Step::TIMER_START;
 }

@@ -15,11 +15,12 @@ bool manual_number_ok(std::string_view ph) {
 Step MANUAL() {
     for (;;) {
         CLRLR();
-        tk::MAKEWIND(3, "@\xB5 Manual Dialing \xC6", 17, 44, 35, 4, 112, 12);
-        tk::PRINTW("Type #, Use ~ to pause 2 seconds", 1, 100);
+        tk::MAKEWIND(3, "@\xB5 Manual Dialing \xC6", 17, 44, 35, 4, tk::BLACK_ON_LIGHT_GREY,
+                     tk::window_style(tk::Border::DOUBLE, tk::Shadow::BOTTOM_RIGHT));
+        tk::PRINTW("Type #, Use ~ to pause 2 seconds", 1, tk::CENTRED);
         PH = "";
         std::string allowed;
-        tk::INPTWIND("", "U", 19, 45, 33, 112, allowed, PH, RTRN, 0);
+        tk::INPTWIND("", "U", 19, 45, 33, tk::BLACK_ON_LIGHT_GREY, allowed, PH, RTRN, 0);
         tk::RSTRINPT(0);
         PH = tk::trim_blanks(PH);
         if (PH.empty()) return Step::BACK;

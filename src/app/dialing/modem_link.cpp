@@ -173,7 +173,7 @@ void PR_DATE() {
     int m = std::clamp(lt.month, 1, 12);
     DT = std::string(MONTHS[m - 1]) + " " + std::to_string(lt.day) + ", " + std::to_string(lt.year);
     int col = 56 - static_cast<int>(DT.size());
-    tk::console::print_at(25, std::max(1, col), 31, "\xB3  " + ZERO2O(DT));
+    tk::console::print_at(25, std::max(1, col), tk::WHITE_ON_BLUE, "\xB3  " + ZERO2O(DT));
 }
 
 void PR_TIME() {
@@ -191,15 +191,15 @@ void PR_TIME() {
     std::snprintf(hour, sizeof hour, "%2d", h);
     std::string tm = std::string(hour) + ":" + two_digits(lt.minute) + ":" + two_digits(lt.second) +
                      (PM == 1 ? " pm" : " am");
-    tk::console::print_at(25, 61, 31, "\xB3 Time: " + ZERO2O(tm));
+    tk::console::print_at(25, 61, tk::WHITE_ON_BLUE, "\xB3 Time: " + ZERO2O(tm));
 }
 
 // ---------------------------------------------------------------- steps
 
 Step INITMODEM() {
-    tk::console::color(31);
-    tk::console::print_at(25, 1, 31, BLANKS80);
-    tk::console::print_at(25, 2, 31, "Preparing your modem...");
+    tk::console::color(tk::WHITE_ON_BLUE);
+    tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, BLANKS80);
+    tk::console::print_at(25, 2, tk::WHITE_ON_BLUE, "Preparing your modem...");
     send_line("ATZ");
     DLAY = 1;
     PAUSE();
@@ -230,11 +230,11 @@ Step MODEMOFF() {
     const plat::SerialPort* serial = plat::platform().serial;
     if (std::string why = serial ? serial->reason() : std::string(); !why.empty()) {
         if (why.size() > 78) why.resize(78);
-        tk::console::print_at(24, 1, 31, BLANKS80);
-        tk::console::print_at(24, 2, 31, why);
+        tk::console::print_at(24, 1, tk::WHITE_ON_BLUE, BLANKS80);
+        tk::console::print_at(24, 2, tk::WHITE_ON_BLUE, why);
     }
-    tk::console::print_at(25, 1, 31, BLANKS80);
-    tk::console::print_at(25, 1, 31, MODEMOFF_TEXT);
+    tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, BLANKS80);
+    tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, MODEMOFF_TEXT);
     for (;;) {
         int k;
         while ((k = tk::console::inkey()) != 0) {
