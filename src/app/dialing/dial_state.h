@@ -1,6 +1,7 @@
 // State of the dialing half: the call being made, the waits and their keys,
 // the call timer and its record. Global, living for the whole run, like the
-// rest of the application's state (app/flow/state.h).
+// rest of the application's state (app/flow/state.h). Each global says what
+// it holds, which steps and routines set it and which read it.
 #pragma once
 
 #include <cstdint>
@@ -10,37 +11,89 @@
 
 namespace app {
 
-// the call
-inline std::string FULL_NAME;   // name for the call log: the entry's name as stored, or the typed number
-inline std::string NM;          // line 1 of the dialing window
-inline std::string NOTE;        // the entry's note, shown on row 24; empty for manual dialing
-inline std::string PH;          // the number to dial
-inline int LC = 0;              // left column of the dialing window (its width is X)
-inline bool DIALED = false;     // a dial went out on the open link and the modem is not hung up since
+// ---- the call
 
-// the waits
-inline int DLAY = 0;            // length of the next pause in whole seconds
-inline double DONE = 0;         // deadline of the running pause, seconds since midnight (may pass 86400)
-inline int64_t DONE_MS = 0;     // the same deadline on the monotonic clock, which the pause obeys
-inline std::string ABORT_S;     // the key read by the last ESCAPE, empty when none was waiting
-inline int ABORT = 0;           // 1 when the last ESCAPE read ESC
-inline int ENTER = 0;           // 1 when the last ESCAPE read ENTER
-inline std::string KY_S;        // the key read by one pass of the result wait or the call timer
+// The name the call log records: the entry's name as stored (DIALNUM) or
+// the number typed (MANUAL). Read by log_record() (call_log.cpp).
+inline std::string FULL_NAME;
+// Line 1 of the dialing window: "Dialing from list" (DIALNUM) or "Dialing"
+// (MANUAL). Read by SET4DIAL, which sizes and draws the window.
+inline std::string NM;
+// The entry's note, shown on row 24 while dialing: set by DIALNUM, empty
+// for MANUAL; read by SET4DIAL and by what writes the right of row 24.
+inline std::string NOTE;
+// The number to dial, as typed or stored: set by DIALNUM, and typed into by
+// MANUAL; read by SET4DIAL (the window) and DIAL (the characters sent, the
+// dial wait).
+inline std::string PH;
+// The left column of the dialing window, set by SET4DIAL from dial_window()
+// with its width in X (app/flow/state.h).
+inline int LC = 0;
+// A dial went out on the open line and the modem has not been hung up since:
+// set by DIAL, cleared by hang_up() and by opening the line (modem_link.cpp),
+// which alone read it.
+inline bool DIALED = false;
 
-// the clock on row 25
-inline int PM = 0;              // 1 when the hour shown is in the afternoon
-inline std::string DT;          // the long date text of PR_DATE
+// ---- the waits (PAUSE, ESCAPE, modem_link.cpp)
 
-// work texts of ZERO2O, FIXTIME and FIXDATE
+// The length of the next PAUSE in whole seconds: set by the steps that
+// pause (INITMODEM, DIAL, a redial message, CONNECTED) just before it;
+// PAUSE reads it and sets it back to 0.
+inline int DLAY = 0;
+// The running PAUSE's deadline, in seconds since midnight (it may pass
+// 86400): set by PAUSE and kept for show; the pause itself obeys DONE_MS.
+inline double DONE = 0;
+// The same deadline on the monotonic clock: set and read by PAUSE.
+inline int64_t DONE_MS = 0;
+// The key the last ESCAPE took, empty when none was waiting; an extended
+// key is a NUL and its scan code. Set by ESCAPE; only ABORT and ENTER are
+// read.
+inline std::string ABORT_S;
+// 1 when the last ESCAPE took ESC (or the right button): set by ESCAPE;
+// read by PAUSE and by the steps after a pause (INITMODEM, DIAL, REDIAL,
+// CONNECTED), which return to the list or start again on it.
+inline int ABORT = 0;
+// 1 when the last ESCAPE took ENTER: set by ESCAPE; read by PAUSE, which
+// ends early on it (a redial message's ENTER redials at once). Not the
+// named code tk::ended_by::ENTER, which says how a pick list ended.
+inline int ENTER = 0;
+// The key one pass of the result wait (DIAL.1) or of the call timer
+// (MAINLOOP) took, as a character; set by them, kept for show.
+inline std::string KY_S;
+
+// ---- the clock on row 25 and the call log's times
+
+// Two uses of the same flag: 1 when the hour PR_TIME shows on row 25 is in
+// the afternoon (set and read by PR_TIME), and 1 when the time FIXTIME
+// turns into the log's 12-hour form is (set and read by FIXTIME).
+inline int PM = 0;
+// The long date PR_DATE shows on row 25 ("March 5, 1993"): set and read by
+// PR_DATE.
+inline std::string DT;
+// The work texts of FINISHED's conversions: FIXTIME takes a time in T and
+// leaves the log form in T and TEMP; FIXDATE takes a date in T and leaves
+// the log form in TEMP; FINISHED moves them through T to START_S, TMER and
+// STDATE.
 inline std::string T;
 inline std::string TEMP;
 
-// the call timer and its record
-inline std::string START_S;     // time of day the timer started, hh:mm:ss; its log form once written
-inline std::string STDATE;      // date the timer started, mm-dd-yyyy; its log form once written
-inline int START_MILLIS = 0;    // the milliseconds of the second in which the timer started
-inline int64_t START_MS = 0;    // the monotonic clock when the timer started
-inline std::string TMER;        // the call timer text last shown, zeros as O
+// ---- the call timer and its record
+
+// The time of day the timer started, hh:mm:ss: set by TIMER_START; FINISHED
+// turns it into the log form, which log_record() reads.
+inline std::string START_S;
+// The date the timer started, mm-dd-yyyy: set by TIMER_START; FINISHED
+// turns it into the log form, which log_record() reads.
+inline std::string STDATE;
+// The milliseconds of the second in which the timer started, and the
+// monotonic clock then: set by TIMER_START, read by GET_TIME to count the
+// call's length.
+inline int START_MILLIS = 0;
+inline int64_t START_MS = 0;
+// The call's length as last shown, hh:mm:ss with every zero as the letter
+// O: set and shown by GET_TIME on each pass of MAINLOOP, written to the log
+// by FINISHED.
+inline std::string TMER;
 
 // Every global above back at its first value, as app::reset() asks.
 inline void clear_dial_state() {

@@ -36,7 +36,7 @@ void show_port_help() {
     int row = 24;
     for (std::string text : port_help_rows(serial->guide())) {
         text.resize(80, ' ');
-        tk::console::print_at(row++, 1, 31, text);
+        tk::console::print_at(row++, 1, tk::WHITE_ON_BLUE, text);
     }
 }
 

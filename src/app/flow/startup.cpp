@@ -20,7 +20,7 @@ namespace {
 void mouse_and_key() {
     KY = 1;
     tk::MOUSEON(1);
-    tk::MBUTTONS(13, 27);
+    tk::MBUTTONS(tk::K_ENTER, tk::K_ESC);
 }
 
 }  // namespace
@@ -45,7 +45,8 @@ long text_value(const std::string& text) {
 }
 
 Step PROGRAM_START() {
-    tk::SETWIND(1, 0, 8);
+    // Fast writes, no sound, shadows in dark grey on black.
+    tk::SETWIND(1, 0, tk::text_attr(tk::DARK_GREY, tk::BLACK));
     tk::INPTINIT(1, 1, "ER");
     set_trap(Trap::NOMEMORY);
     mouse_and_key();
