@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = static_cast<size_t>(data[5]) | static_cast<size_t>(data[6]) << 8;
     for (size_t i = 0; i < screen->cells.size(); ++i) {
         plat::Cell want = before.cells[i];
-        if (2 * i < n) want.ch = data[7 + 2 * i];
+        if (2 * i < n) want.ch = text::cp437_cell(data[7 + 2 * i]);
         if (2 * i + 1 < n) want.attr = data[7 + 2 * i + 1];
         FUZZ_CHECK(screen->cells[i] == want, "cell " + std::to_string(i) + " of a picture of " +
                                                   std::to_string(n) + " bytes");

@@ -9,7 +9,7 @@
 # is not called at all. apt-get runs through sudo unless the caller is root.
 set -eu
 
-run_set="cmake make g++ pkg-config libncurses-dev"
+run_set="cmake make g++ pkg-config libncurses-dev libutf8proc-dev"
 # libvterm: the end-to-end tests; iaxmodem: the real modem they dial; clang:
 # the clang build and the fuzzing; groff-base and man-db: the manual page's check.
 test_set="$run_set libgtest-dev libvterm-dev iaxmodem clang groff-base man-db"

@@ -6,9 +6,17 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/cp437.h"
 #include "platform/shown.h"
 
 namespace plat {
+
+char32_t keys::typed_char(int key) {
+    if (key >= 32 && key < 127) return static_cast<char32_t>(key);
+    if (key >= 128 && key <= 255) return cp437_to_unicode(static_cast<uint8_t>(key));
+    if (key > CHAR_KEY && key <= CHAR_KEY + 0x10FFFF) return static_cast<char32_t>(key - CHAR_KEY);
+    return 0;
+}
 
 Platform& platform() {
     static Platform p;

@@ -29,9 +29,16 @@ struct ProgramEnded {
 
 // ---------------------------------------------------------------- screen cells
 
+// A cell holds one character: a Unicode code point, with one combining mark
+// joined to it (0 for none). The control codes 1-31 and 127 stand for the
+// pictures the PC screen shows for them, 0 for a blank. A wide (East Asian)
+// character takes its cell and the next, which holds RIGHT_HALF.
+inline constexpr char32_t RIGHT_HALF = 0x110000;
+
 struct Cell {
-    uint8_t ch = ' ';   // code page 437
+    char32_t ch = ' ';
     uint8_t attr = 7;   // foreground 0-15 + 16 x background 0-7 + 128 blink
+    char32_t mark = 0;
     bool operator==(const Cell&) const = default;
 };
 
@@ -55,8 +62,10 @@ struct CellBuffer {
 // ---------------------------------------------------------------- key codes
 
 // Key codes of a PC keyboard: a character code, or scan code x 256 for the
-// keys without one.
+// keys without one. A typed character beyond ASCII is CHAR_KEY plus its code
+// point; codes 128-255 are taken as code page 437 characters.
 namespace keys {
+inline constexpr int CHAR_KEY = 0x1000000;
 enum Key : int {
     K_BACKSPACE = 8, K_TAB = 9, K_ENTER = 13, K_ESC = 27, K_SPACE = 32,
     K_SHIFT_TAB = 3840,
@@ -68,6 +77,10 @@ enum Key : int {
     K_CTRL_HOME = 30464, K_CTRL_PGUP = 33792,
     K_F11 = 34048, K_F12 = 34304,
 };
+// The character a key code types (32 and up, code page 437 for 128-255),
+// 0 for a key that types none.
+char32_t typed_char(int key);
+inline int key_of_char(char32_t cp) { return cp < 0x80 ? static_cast<int>(cp) : CHAR_KEY + static_cast<int>(cp); }
 }  // namespace keys
 
 // ---------------------------------------------------------------- ports
@@ -82,7 +95,8 @@ struct MousePointer {
 };
 
 // Keyboard and mouse. Key codes are those of a PC keyboard: a character code
-// 1-255, or scan code x 256 for keys without one (F1 15104, Up 18432, ...).
+// 1-127, CHAR_KEY plus the code point of any other character, or scan code x
+// 256 for keys without one (F1 15104, Up 18432, ...).
 //
 // Keys are kept in the order they came. The toolkit's key wait opens with
 // begin_key_wait() and closes with end_key_wait() when it has its code: keys
@@ -223,7 +237,7 @@ struct FilePort {
 struct CommandPort {
     virtual ~CommandPort() = default;
     virtual void clear_screen() = 0;                        // "cls"
-    virtual void list_text(std::string_view cp437) = 0;     // the built-in TYPE
+    virtual void list_text(std::string_view utf8) = 0;      // the built-in TYPE
     virtual void pause(std::string_view prompt) = 0;        // prompt, then wait for a key
     // Runs program with args, no shell, waits for it. False with a reason
     // when it cannot be started.

@@ -1,12 +1,17 @@
 // Whole calls from the list against the fake modem: the bytes on the line,
 // the dialing window, the redials and their messages, the answer.
 #include "dialing/dial_fixture.h"
+#include "text/codec.h"
 
 namespace dialtest {
 namespace {
 
 const std::string HEADER1 = " Name" + blanks(41) + "Date           Time       Length";
-const std::string HEADER2 = " " + std::string(78, '\xCD');
+const std::string HEADER2 = [] {
+    std::string rule = " ";
+    for (int i = 0; i < 78; ++i) rule += "═";
+    return rule;
+}();
 
 TEST_F(DialFixture, AnsweredCallSendsExactBytesAndStartsTheLog) {
     app::NME[1] = "Alice Example";
@@ -30,8 +35,8 @@ TEST_F(DialFixture, AnsweredCallSendsExactBytesAndStartsTheLog) {
     EXPECT_EQ(modem.closes, 1);
 
     // The window: 21 wide from column 54, single frame, blue on light grey.
-    EXPECT_EQ(tk::screen().at(17, 54).ch, 0xDA);
-    EXPECT_EQ(tk::screen().at(17, 74).ch, 0xBF);
+    EXPECT_EQ(tk::screen().at(17, 54).ch, text::cp437_cell(0xDA));
+    EXPECT_EQ(tk::screen().at(17, 74).ch, text::cp437_cell(0xBF));
     EXPECT_EQ(tk::screen().at(17, 54).attr, 113);
     EXPECT_EQ(window_line1, "\xB3 Dialing from list \xB3");
     EXPECT_NE(window_line2.find("(555) 123-4567"), std::string::npos);

@@ -56,6 +56,35 @@ TEST_F(DialFixture, SecondCallAppendsOneRecordAndNoHeader) {
     EXPECT_EQ(log(), before + record + "\r\n");
 }
 
+// A record goes in in the log's own encoding: a DOS program's log (code page
+// 437) stays so while the name fits it; one that does not is a UTF-8 line,
+// which the listing shows as it shows the others. The name takes 36 cells
+// whatever it holds, so the columns after it stand where they always do.
+TEST_F(DialFixture, RecordsInTheLogsOwnEncoding) {
+    std::string dos_header = " Name" + blanks(41) + "Date           Time       Length\r\n " + std::string(78, '\xCD') + "\r\n";
+    struct Case { const char* what; std::string header; std::string name; std::string record_name; };
+    const Case cases[] = {
+        {"a DOS log, a name it holds", dos_header, "Jürgen", " J\x81rgen" + blanks(30)},
+        {"a DOS log, a name it lacks", dos_header, "王小明", " 王小明" + blanks(30)},
+        {"a UTF-8 log", app::log_header(), "Jürgen", " Jürgen" + blanks(30)},
+        {"a new log", "", "Σωκράτης", " Σωκράτης" + blanks(28)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.header.empty()) h.files->remove("telvix.log");
+        else h.write_file("telvix.log", c.header);
+        app::NME[1] = c.name;
+        answered_call(h.input, 1);
+        EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+        const std::string written = log();
+        const std::string header = c.header.empty() ? app::log_header() : c.header;
+        ASSERT_EQ(written.substr(0, header.size()), header);
+        EXPECT_EQ(written.substr(header.size(), c.record_name.size() + 5), c.record_name + blanks(5));
+        EXPECT_EQ(written.substr(written.size() - 10), "OO:OO:O1\r\n");
+        app::BUFF.assign(200, ' ');
+    }
+}
+
 // The end of a call opens the log and appends to it without reading it: a
 // log grown to 100 MB (here a sparse file) costs what a short one does.
 TEST_F(DialFixture, CallEndReadsNothingOfALongLog) {
@@ -69,7 +98,8 @@ TEST_F(DialFixture, CallEndReadsNothingOfALongLog) {
     answered_call(h.input, 3);
     EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
     EXPECT_FALSE(reached(Step::DONEERR));
-    EXPECT_EQ(counting.bytes_read["telvix.log"], 0u);
+    // Only its first bytes, which tell its encoding.
+    EXPECT_LE(counting.bytes_read["telvix.log"], 4096u);
     ASSERT_EQ(std::filesystem::file_size(path), big + 81);
     std::ifstream f(path, std::ios::binary);
     f.seekg(static_cast<std::streamoff>(big));
@@ -87,7 +117,7 @@ TEST_F(DialFixture, CallEndedInItsFirstSecondAndEndedWithQ) {
         app::BUFF.assign(200, ' ');
     }
     const std::string log_text = log();
-    EXPECT_EQ(log_text.size(), 80u + 81 + 2 * 81);
+    EXPECT_EQ(log_text.size(), app::log_header().size() + 2 * 81);
     EXPECT_EQ(log_text.substr(log_text.size() - 10), "OO:OO:OO\r\n");
 }
 

@@ -1,5 +1,6 @@
 // Manual dialing: the typed number is checked, dialed like an entry and
 // recorded in the log's name field.
+#include "text/codec.h"
 #include "dialing/dial_fixture.h"
 
 namespace dialtest {
@@ -73,8 +74,8 @@ TEST_F(DialFixture, LongestTypedNumberMakesTheWidestWindow) {
     int corner_left = 0, corner_right = 0;
     when_seen([] { return row_has(25, "Preparing"); },
               [&] {
-                  corner_left = tk::screen().at(17, 42).ch;
-                  corner_right = tk::screen().at(17, 78).ch;
+                  corner_left = text::cell_cp437(tk::screen().at(17, 42).ch);
+                  corner_right = text::cell_cp437(tk::screen().at(17, 78).ch);
               });
     key_on_prompt(tk::K_ESC);
     EXPECT_EQ(run_from(Step::MANUAL), Step::INIT);

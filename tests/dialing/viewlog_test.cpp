@@ -33,7 +33,10 @@ struct Recording : plat::CommandPort {
 class ViewLog : public DialFixture {
 protected:
     Recording rec;
+    // A UTF-8 log with a record of the DOS program's in code page 437: each
+    // line is listed as what it is.
     const std::string content = app::log_header() + " Caf\x82 Ren\x82" + blanks(27) + "\r\n";
+    const std::string listed = app::log_header() + " Café René" + blanks(27) + "\r\n";
     void SetUp() override {
         DialFixture::SetUp();
         rec.display = &h.display;
@@ -58,7 +61,7 @@ TEST_F(ViewLog, TypeListsTheLogAndWaitsForAKey) {
         rec.calls.clear();
         app::VIEWER = viewer;
         EXPECT_EQ(run_from(Step::VIEWLOG), Step::INIT) << viewer;
-        EXPECT_EQ(rec.calls, (std::vector<std::string>{"cls", "list:" + content, "pause:Press any key to continue"}))
+        EXPECT_EQ(rec.calls, (std::vector<std::string>{"cls", "list:" + listed, "pause:Press any key to continue"}))
             << viewer;
         EXPECT_EQ(h.display.suspends, ++suspends) << viewer;
         EXPECT_FALSE(h.display.suspended) << viewer;
@@ -134,7 +137,7 @@ TEST_F(ViewLog, EmptyViewerListsTheLogItself) {
     h.write_file("telvix.log", content);
     app::VIEWER = "   ";
     EXPECT_EQ(run_from(Step::VIEWLOG), Step::INIT);
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"cls", "list:" + content, "pause:Press any key to continue"}));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"cls", "list:" + listed, "pause:Press any key to continue"}));
 }
 
 TEST_F(ViewLog, FailureWhileHandedOverGivesTheTerminalBack) {

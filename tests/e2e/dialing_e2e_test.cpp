@@ -75,7 +75,10 @@ TEST(DialingE2E, BusyRedialAnswerTimerAndLog) {
     ASSERT_TRUE(s.wait_text(10, "ENTER=dial  F1=options  ESC=done", 0, 10000));
     const std::string log = work.read("telvix.log");
     const std::string header1 = " Name" + std::string(41, ' ') + "Date           Time       Length\r\n";
-    const std::string header2 = " " + std::string(78, '\xCD') + "\r\n";
+    // A new log is UTF-8.
+    std::string header2 = " ";
+    for (int i = 0; i < 78; ++i) header2 += "═";
+    header2 += "\r\n";
     ASSERT_EQ(log.size(), header1.size() + header2.size() + 81) << log;
     EXPECT_EQ(log.substr(0, header1.size() + header2.size()), header1 + header2);
     const std::string rec = log.substr(header1.size() + header2.size());

@@ -126,7 +126,9 @@ TEST(FaultsModemE2E, DeviceGoneDuringTheCallTimerChangesNothing) {
     while (pos < log.size()) {
         size_t end = log.find("\r\n", pos);
         if (end == std::string::npos) return ::testing::AssertionFailure() << "a line without its end at " << pos;
-        const size_t len = end - pos;
+        // Characters, not bytes: the log is UTF-8.
+        size_t len = 0;
+        for (size_t i = pos; i < end; ++i) len += (static_cast<unsigned char>(log[i]) & 0xC0) != 0x80;
         const size_t want = line == 0 ? 78 : 79;
         if (len != want)
             return ::testing::AssertionFailure() << "line " << line + 1 << " has " << len << " characters";

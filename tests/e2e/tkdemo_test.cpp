@@ -68,7 +68,7 @@ TEST_F(TkDemo, KeysArriveAsPcKeyCodes) {
     const KeyCase checked[] = {
         {e2e::keys::Up, 18432},     {e2e::keys::F10, 17408},       {e2e::keys::Enter, 13},
         {e2e::keys::PgDn, 20736},   {e2e::keys::CtrlHome, 30464},  {e2e::keys::ShiftTab, 3840},
-        {e2e::keys::Backspace, 8},  {e2e::keys::alt('x'), 11520},  {"\xc3\xa9", 130},
+        {e2e::keys::Backspace, 8},  {e2e::keys::alt('x'), 11520},  {"\xc3\xa9", 0x1000000 + 0xE9 /* CHAR_KEY + é */},
         {"\x1bOB", 20480},          {"\x1b[12~", 15360},           {"q", 'q'},
     };
     for (const auto& k : checked) {

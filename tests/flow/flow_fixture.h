@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/flow/engine.h"
+#include "text/codec.h"
 #include "app/flow/state.h"
 #include "platform/headless/headless.h"
 #include "toolkit/core/state.h"
@@ -143,7 +144,7 @@ protected:
     static bool all_fill(const plat::CellBuffer& s, int r1, int c1, int r2, int c2) {
         for (int r = r1; r <= r2; ++r)
             for (int c = c1; c <= c2; ++c)
-                if (s.at(r, c).ch != 0xB0 || s.at(r, c).attr != 127) return false;
+                if (s.at(r, c).ch != text::cp437_cell(0xB0) || s.at(r, c).attr != 127) return false;
         return true;
     }
 };

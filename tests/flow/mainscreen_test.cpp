@@ -1,6 +1,7 @@
 // The main screen: its windows and colours, the list, the options menu and the
 // exit.
 #include "flow_fixture.h"
+#include "text/codec.h"
 
 #include "app/flow/steps.h"
 
@@ -35,9 +36,9 @@ TEST_F(MainScreen, WindowsHaveTheirPlacesAndColours) {
     EXPECT_EQ(s.at(9, 78).attr, 127);   // above the shadow: the fill
 
     // list window: rows 9-22, columns 2-41, double frame, bright white on blue
-    EXPECT_EQ(s.at(9, 2).ch, 0xC9);
-    EXPECT_EQ(s.at(22, 41).ch, 0xBC);
-    EXPECT_EQ(s.at(11, 2).ch, 0xCC);    // heading separator
+    EXPECT_EQ(s.at(9, 2).ch, text::cp437_cell(0xC9));
+    EXPECT_EQ(s.at(22, 41).ch, text::cp437_cell(0xBC));
+    EXPECT_EQ(s.at(11, 2).ch, text::cp437_cell(0xCC));    // heading separator
     for (auto [r, c] : {std::pair{9, 2}, {10, 20}, {11, 41}, {21, 2}, {22, 41}}) EXPECT_EQ(s.at(r, c).attr, 31);
     EXPECT_EQ(s.at(10, 42).attr, 8);
     EXPECT_EQ(s.at(23, 4).attr, 8);
@@ -115,8 +116,8 @@ TEST_F(MainScreen, OptionsMenuShowsSixItemsOverTheListWithoutInfoLine) {
     Outcome o = run();
     ASSERT_FALSE(o.exhausted) << o.waiting_screen;
     const plat::CellBuffer& s = shots["menu"];
-    EXPECT_EQ(s.at(17, 49).ch, 0xC9);
-    EXPECT_EQ(s.at(24, 77).ch, 0xBC);
+    EXPECT_EQ(s.at(17, 49).ch, text::cp437_cell(0xC9));
+    EXPECT_EQ(s.at(24, 77).ch, text::cp437_cell(0xBC));
     EXPECT_EQ(s.at(17, 49).attr, 31);
     EXPECT_TRUE(row_has(s, 17, "\xCD\xB5 ENTER=pick  ESC=back \xC6"));
     const char* items[] = {"Manually dial a number", "Add to The Telvix's list", "Edit an entry",
@@ -175,8 +176,8 @@ TEST_F(MainScreen, ThreeHundredEntriesCountFitsOnTheBorder) {
     Outcome o = run();
     ASSERT_FALSE(o.exhausted) << o.waiting_screen;
     EXPECT_TRUE(row_has(shots["main"], 22, " Total entries: 300 "));
-    EXPECT_EQ(shots["main"].at(22, 2).ch, 0xC8);
-    EXPECT_EQ(shots["main"].at(22, 41).ch, 0xBC);
+    EXPECT_EQ(shots["main"].at(22, 2).ch, text::cp437_cell(0xC8));
+    EXPECT_EQ(shots["main"].at(22, 41).ch, text::cp437_cell(0xBC));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../../tools/bsvgen/textform.h"
+#include "text/codec.h"
 #include "app/flow/titleimage.h"
 #include "flow_fixture.h"
 
@@ -36,7 +37,7 @@ TEST(TitleForm, PictureLeavesTheBackgroundFillWhereTheWindowsGo) {
     plat::CellBuffer s = bsvgen::parse(source_file("data/telvix21.txt"));
     for (int r = 9; r <= 25; ++r)
         for (int c = 1; c <= 80; ++c) {
-            ASSERT_EQ(s.at(r, c).ch, 0xB0) << r << "," << c;
+            ASSERT_EQ(s.at(r, c).ch, text::cp437_cell(0xB0)) << r << "," << c;
             ASSERT_EQ(s.at(r, c).attr, 127) << r << "," << c;
         }
     // the trademark sign goes on black, beside the banner
@@ -46,8 +47,8 @@ TEST(TitleForm, PictureLeavesTheBackgroundFillWhereTheWindowsGo) {
 TEST(TitleForm, CharactersAreCodePageGlyphsAndColoursAreKeys) {
     std::string keys = "ab" + std::string(78, 'a');
     plat::CellBuffer s = bsvgen::parse(form({"\u2591\u00e9x"}, keys, "colour a 31\ncolour b 206\n"));
-    EXPECT_EQ(s.at(1, 1).ch, 0xB0);
-    EXPECT_EQ(s.at(1, 2).ch, 0x82);   // é
+    EXPECT_EQ(s.at(1, 1).ch, text::cp437_cell(0xB0));
+    EXPECT_EQ(s.at(1, 2).ch, text::cp437_cell(0x82));   // é
     EXPECT_EQ(s.at(1, 3).ch, 'x');
     EXPECT_EQ(s.at(1, 4).ch, ' ');    // short lines are filled with blanks
     EXPECT_EQ(s.at(25, 80).ch, ' ');

@@ -1,5 +1,6 @@
 // The trap steps and the three problem screens.
 #include "flow_fixture.h"
+#include "text/codec.h"
 
 #include "app/flow/steps.h"
 
@@ -72,7 +73,7 @@ TEST_P(ProblemScreen, ShowsTheRedBoxCentredOnACleanScreen) {
             }
         }
     }
-    EXPECT_EQ(s.at(9, 16).ch, 0xC9);   // double border
+    EXPECT_EQ(s.at(9, 16).ch, text::cp437_cell(0xC9));   // double border
     EXPECT_TRUE(row_has(s, 9, " The Telvix "));
     for (size_t i = 0; i < p.lines.size(); ++i) {
         const std::string row = plat::headless::row_text(s, 11 + static_cast<int>(i));

@@ -57,7 +57,28 @@ TEST_F(Editing, KeysInInsertMode) {
         {"room again after Backspace", "A", 5, "abcde", {K_END, K_BACKSPACE, 'x', 'y'}, "abcdx"},
         {"control keys, DEL (127) and unknown keys are ignored", "A", 10, "ab",
          {K_END, 1, 2, 127, K_F5, K_PGUP, K_CTRL_LEFT, 'c'}, "abc"},
-        {"characters from 128 up are typed", "A", 10, "", {0x81, 0xE1}, "\x81\xE1"},
+        {"characters from 128 up are typed", "A", 10, "", {0x81, 0xE1}, "üß"},
+    });
+}
+
+// Characters beyond ASCII, as the terminal hands them over.
+int u(char32_t cp) { return plat::keys::key_of_char(cp); }
+
+TEST_F(Editing, CharactersOfEveryScript) {
+    run_cases({
+        {"letters of any script", "A", 10, "", {u(U'Ω'), u(U'ж'), u(U'ł'), u(U'ğ')}, "Ωжłğ"},
+        {"a wide character counts two", "A", 5, "", {u(U'中'), u(U'文'), 'x'}, "中文x"},
+        {"a wide character is refused where one cell is left", "A", 5, "", {u(U'中'), u(U'文'), u(U'字'), 'x'},
+         "中文x"},
+        {"nor does it push a wide character out", "A", 4, "中文", {K_END, K_HOME, u(U'字')}, "中文"},
+        {"Backspace takes the whole character", "A", 10, "中文", {K_END, K_BACKSPACE}, "中"},
+        {"Del takes the whole character", "A", 10, "中文", {K_HOME, K_DEL}, "文"},
+        {"Left and Right step over it", "A", 10, "中文", {K_END, K_LEFT, 'x', K_LEFT, K_LEFT, 'y'}, "y中x文"},
+        {"overwriting a wide character with a narrow one", "A", 10, "中文", {K_INS, 'a', 'b'}, "ab"},
+        {"a combining mark joins the letter before it", "A", 10, "", {'e', u(0x0301), 'x'}, "éx"},
+        {"a mark with nothing to join is dropped", "A", 10, "", {u(0x0301), 'x'}, "x"},
+        {"a mark onto a wide character stays with it", "A", 10, "", {u(U'中'), u(0x0301), 'x'},
+         "中\u0301x"},
     });
 }
 
@@ -74,10 +95,10 @@ TEST_F(Editing, KeysInOverwriteMode) {
 
 TEST_F(Editing, CaseAndAllowedCharacters) {
     run_cases({
-        {"U folds typed letters", "U", 10, "", typed("ab\x81\x94\x84\xA4z1"), "AB\x9A\x99\x8E\xA5Z1"},
-        {"L folds typed letters", "L", 10, "", typed("AB\x9A\x99\x8E\xA5Z1"), "ab\x81\x94\x84\xA4z1"},
+        {"U folds typed letters", "U", 10, "", typed("ab\x81\x94\x84\xA4z1"), "ABÜÖÄÑZ1"},
+        {"L folds typed letters", "L", 10, "", typed("AB\x9A\x99\x8E\xA5Z1"), "abüöäñz1"},
         {"U folds the starting value", "U", 10, "abc", {K_END, 'd'}, "ABCD"},
-        {"A types as it comes", "A", 10, "", typed("aB\x81"), "aB\x81"},
+        {"A types as it comes", "A", 10, "", typed("aB\x81"), "aBü"},
         {"only allowed characters", "A", 5, "", typed("31x2"), "12", "12"},
         {"allowed after folding", "U", 5, "", typed("abc"), "AB", "AB"},
         {"the configuration's digits", "U", 5, "", typed("12345678"), "12346", "0123469"},

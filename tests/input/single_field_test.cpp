@@ -87,7 +87,7 @@ TEST_F(SingleField, MouseButtonsActAsEnterAndEsc) {
 
 // The configuration screen's call: no title, style 0, attribute 112.
 TEST_F(SingleField, TheInputWindowCoversExactlyTheField) {
-    for (auto& c : scr().cells) c = plat::Cell{0xB0, 127};
+    for (auto& c : scr().cells) c = plat::Cell{U'░', 127};
     int rtrn = 0;
     std::string allowed, ph = "555-1234";
     press(typed("9") + Keys{K_ENTER});
@@ -101,8 +101,8 @@ TEST_F(SingleField, TheInputWindowCoversExactlyTheField) {
     EXPECT_EQ(S().rec[21].rows, 1);
     EXPECT_EQ(text(19, 45, 33), "9" + std::string(32, ' '));
     for (int c = 45; c < 78; ++c) EXPECT_EQ(attr(19, c), 112) << c;
-    EXPECT_EQ(scr().at(19, 44), (plat::Cell{0xB0, 127}));
-    EXPECT_EQ(scr().at(19, 78), (plat::Cell{0xB0, 127}));
+    EXPECT_EQ(scr().at(19, 44), (plat::Cell{U'░', 127}));
+    EXPECT_EQ(scr().at(19, 78), (plat::Cell{U'░', 127}));
     EXPECT_EQ(S().caller_context, 0);
     EXPECT_EQ(S().current_window, -1);
 
@@ -110,13 +110,13 @@ TEST_F(SingleField, TheInputWindowCoversExactlyTheField) {
     EXPECT_EQ(WAVAIL(21), 1);
     EXPECT_EQ(text(19, 45, 2), "9 ");
 
-    for (auto& c : scr().cells) c = plat::Cell{0xB0, 127};
+    for (auto& c : scr().cells) c = plat::Cell{U'░', 127};
     press(typed("12") + Keys{K_ENTER});
     guarded([&] { INPTWIND("", "U", 19, 45, 33, 112, allowed, ph, rtrn, 0); });
     EXPECT_EQ(text(19, 45, 3), "12 ");
     RSTRINPT(1);   // the screen under the window comes back
     EXPECT_EQ(WAVAIL(21), 1);
-    for (int c = 45; c < 78; ++c) EXPECT_EQ(scr().at(19, c), (plat::Cell{0xB0, 127})) << c;
+    for (int c = 45; c < 78; ++c) EXPECT_EQ(scr().at(19, c), (plat::Cell{U'░', 127})) << c;
 }
 
 TEST_F(SingleField, ASecondInputWithoutRstrinptUsesTheFirstGeometry) {

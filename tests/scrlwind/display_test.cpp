@@ -2,6 +2,7 @@
 // column, the position mark on the right border, sideways scrolling with
 // the heading line, and the info line that follows the highlight.
 #include "list_fixture.h"
+#include "text/codec.h"
 
 namespace scrl_test {
 namespace {
@@ -25,10 +26,43 @@ TEST_F(Display, ARowFillsTheInteriorAndLeavesTheBorder) {
     EXPECT_EQ(row_text(3), " Bo" + std::string(35, ' '));
     for (int r = 1; r <= 10; ++r) {
         EXPECT_EQ(border_at(r), DOUBLE_V) << r;
-        EXPECT_EQ(cell(org_row + r, org_col).ch, 0xBA) << r;
+        EXPECT_EQ(cell(org_row + r, org_col).ch, text::cp437_cell(0xBA)) << r;
     }
     // Rows past the last item are left as they were (blank interior).
     EXPECT_EQ(row_text(4), std::string(38, ' '));
+}
+
+// Names of every script: a wide character takes two cells and a mark none,
+// so every row ends at the same column, and a character cut by the field's
+// end or by sideways scrolling shows as a blank rather than shifting the
+// border.
+TEST_F(Display, NamesOfEveryScriptKeepTheRightBorderInItsColumn) {
+    main_window();
+    Call c;
+    c.items = {"",
+               "Jürgen Müller",
+               "Σωκράτης Παπαδόπουλος",
+               "Łukasz Żółć",
+               "Nguye\xCC\x82\xCC\x83n Va\xCC\x86n Tha\xCC\x86\xCC\x81ng",   // decomposed marks
+               "王小明 北京 上海 广州 深圳 成都 重庆 天津 南京 武汉",   // wider than the field
+               "山田太郎 (東京)",
+               "王b"};
+    run(c, {K_RIGHT, K_ESC});   // one cell to the right: 王 of the last row is cut in half
+    for (int r = 1; r <= 7; ++r) {
+        EXPECT_EQ(border_at(r), DOUBLE_V) << r;
+        EXPECT_EQ(cell(org_row + r, org_col).ch, U'║') << r;
+    }
+    EXPECT_EQ(plat::headless::utf8_at(scr(), org_row + 7, org_col + 2, 2), " b");   // the right half of 王 is a blank
+    run(c, {K_HOME, K_ESC});
+    EXPECT_EQ(plat::headless::utf8_at(scr(), org_row + 1, org_col + 2, 13), "Jürgen Müller");
+    EXPECT_EQ(plat::headless::utf8_at(scr(), org_row + 4, org_col + 2, 23), "Nguyễn Văn Thắng       ");
+    // 36 cells hold 18 wide characters or blanks: the field ends with the
+    // blank before the border, never with half a character.
+    const std::string wide_row = plat::headless::utf8_at(scr(), org_row + 5, org_col + 2, 37);
+    EXPECT_EQ(wide_row.substr(0, std::string("王小明 北京").size()), "王小明 北京");
+    EXPECT_EQ(cell(org_row + 5, org_col + width - 2).ch, U' ');
+    EXPECT_EQ(border_at(5), DOUBLE_V);
+    EXPECT_EQ(plat::headless::utf8_at(scr(), org_row + 6, org_col + 2, 15), "山田太郎 (東京)");
 }
 
 TEST_F(Display, RowsStayInsideTheFrameWhenThePageScrolls) {

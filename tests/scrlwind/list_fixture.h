@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "text/codec.h"
 #include "toolkit/core/state.h"
 
 namespace scrl_test {
@@ -65,7 +66,7 @@ protected:
 
     PickList() {
         tk::reset();
-        for (auto& c : tk::screen().cells) c = plat::Cell{0xB0, 127};
+        for (auto& c : tk::screen().cells) c = plat::Cell{U'░', 127};
         tk::SETWIND(1, 2, 8);   // refusals ring the bell, so tests can count them
         tk::MOUSEON(1);
         tk::MBUTTONS(13, 27);
@@ -116,8 +117,8 @@ protected:
         t.erase(t.find_last_not_of(' ') + 1);
         return t;
     }
-    char mark_at(int r) { return static_cast<char>(cell(org_row + r, org_col + 1).ch); }
-    char border_at(int r) { return static_cast<char>(cell(org_row + r, org_col + width - 1).ch); }
+    char mark_at(int r) { return static_cast<char>(text::cell_cp437(cell(org_row + r, org_col + 1).ch)); }
+    char border_at(int r) { return static_cast<char>(text::cell_cp437(cell(org_row + r, org_col + width - 1).ch)); }
     int attr_at(int r, int c = 2) { return cell(org_row + r, org_col + c).attr; }
 
     // The rows whose item cell has the attribute a (the bar: 113 for text colour 31).
@@ -143,7 +144,7 @@ protected:
         } catch (const plat::ProgramEnded&) {
             std::string box;
             for (int c = 1; c <= 80; ++c)
-                if (cell(13, c).attr == 240) box += static_cast<char>(cell(13, c).ch);
+                if (cell(13, c).attr == 240) box += static_cast<char>(text::cell_cp437(cell(13, c).ch));
             if (box.size() < 4) return box;
             box = box.substr(2, box.size() - 4);   // "\xB3 " ... " \xB3"
             box.erase(box.find_last_not_of(' ') + 1);

@@ -11,6 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal/cell_writer.h"
+#include "text/codec.h"
 
 namespace {
 
@@ -80,10 +81,33 @@ TEST(CellWriter, ForgettingDrawsEverythingAgain) {
     EXPECT_GE(again.size(), 2000u);
 }
 
+// A wide character goes out once for its two cells, and the cursor is two
+// columns on after it; one whose other half has been written over (or a
+// right half alone) goes out as a blank, so nothing after it moves.
+TEST(CellWriter, WideCharactersGoOutWholeOrAsBlanks) {
+    CellBuffer screen = blank();
+    CellWriter w = showing(screen);
+    screen.at(3, 10) = Cell{U'中', 0x1F};
+    screen.at(3, 11) = Cell{plat::RIGHT_HALF, 0x1F};
+    screen.at(3, 12) = Cell{'x', 0x1F};
+    screen.at(3, 13) = Cell{U'e', 0x1F, 0x0301};   // a letter and its mark: one cell
+    screen.at(3, 14) = Cell{'y', 0x1F};
+    EXPECT_EQ(w.update(screen), "\x1b[3;10H中xe\u0301y");
+    // The frame drawn over the right half: the left half becomes a blank.
+    screen.at(3, 11) = Cell{U'│', 0x1F};
+    EXPECT_EQ(w.update(screen), "\b\b\b\b\b \u2502");
+    // A right half with nothing before it.
+    screen.at(5, 1) = Cell{plat::RIGHT_HALF, 0x1F};
+    EXPECT_EQ(w.update(screen), "");
+    // In the last column there is no room for the second half.
+    screen.at(7, 80) = Cell{U'中', 0x1F};
+    EXPECT_EQ(w.update(screen), "");
+}
+
 // What curses is given outside UTF-8: the changed cells, each once, in
 // screen order, all of them when what is shown is not known.
 TEST(ShownCells, OnlyTheChangedCellsInScreenOrder) {
-    struct Change { int row, col; uint8_t ch; bool operator==(const Change&) const = default; };
+    struct Change { int row, col; char32_t ch; bool operator==(const Change&) const = default; };
     plat::term::ShownCells shown;
     auto change_to = [&](const CellBuffer& screen) {
         std::vector<Change> got;
@@ -220,7 +244,7 @@ TEST(CellWriter, RandomUpdatesBecomeExactlyTheNewScreen) {
             // Changes cluster on a few rows, as the program's do.
             const int r = 1 + static_cast<int>(rng() % 4) * 8;
             const int c = 1 + static_cast<int>(rng() % 80);
-            screen.at(r, c) = Cell{chars[rng() % 8], attrs[rng() % 7]};
+            screen.at(r, c) = Cell{text::cp437_cell(chars[rng() % 8]), attrs[rng() % 7]};
         }
         screen.cursor_visible = rng() % 2;
         screen.cursor_row = 1 + static_cast<int>(rng() % 25);
@@ -231,7 +255,7 @@ TEST(CellWriter, RandomUpdatesBecomeExactlyTheNewScreen) {
         for (int i = 0; i < 2000; ++i) {
             const Cell& want = screen.cells[static_cast<size_t>(i)];
             const Term::Shown got = t.cells[static_cast<size_t>(i)];
-            ASSERT_EQ(got.ch, plat::cp437_to_unicode(want.ch)) << "round " << round << " cell " << i;
+            ASSERT_EQ(got.ch, want.ch) << "round " << round << " cell " << i;
             const TermStyle st = plat::term::style_for(want.attr, Depth::Sixteen);
             ASSERT_TRUE(got.style.fg == st.fg && got.style.bg == st.bg && got.style.blink == st.blink &&
                         got.style.bold == st.bold)

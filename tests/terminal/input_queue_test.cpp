@@ -66,7 +66,7 @@ TEST(InputQueue, KeysWaitedForArriveInOrder) {
         {"a burst over several reads", {"24", "0", "0\r"}, chars("2400\r")},
         {"a sequence cut between reads", {"a\x1b[", "A b"}, {'a', UP, ' ', 'b'}},
         {"the terminal's own and the built-in sequences", {"\x1bOP\x1b[A"}, {F1, UP}},
-        {"bytes past the charset", {"\xc3\xa9"}, {130}},
+        {"bytes past the charset", {"\xc3\xa9"}, {plat::keys::key_of_char(U'é')}},
     };
     for (const Case& c : cases) {
         Input in;
@@ -150,7 +150,7 @@ TEST(InputQueue, PastedTextArrivesWholeWithoutControlKeys) {
     const Case cases[] = {
         {"a number with its line end", {"\x1b[200~555-1234\r\n\x1b[201~"}, chars("555-1234")},
         {"tabs, ESC and sequences inside are no keys", {"\x1b[200~a\tb\x1b\x1b[Ac\x1b[201~"}, chars("abc")},
-        {"a letter of code page 437", {"\x1b[200~\xc3\xa9\x1b[201~"}, {130}},
+        {"a letter beyond ASCII", {"\x1b[200~\xc3\xa9\x1b[201~"}, {plat::keys::key_of_char(U'é')}},
         {"typed keys before and after", {"1\x1b[200~xy\x1b[201~\r"}, {'1', '\r', 'x', 'y'}},
         {"the marks cut between reads", {"\x1b[20", "0~ab\r", "\x1b[2", "01~c"}, {'c', 'a', 'b'}},
     };

@@ -5,9 +5,14 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/ports.h"
 #include "platform/terminal/key_decoder.h"
 
 namespace {
+
+// The key code of a character beyond ASCII.
+int K(char32_t cp) { return plat::keys::key_of_char(cp); }
+
 
 using plat::term::InputEvent;
 using plat::term::KeyDecoder;
@@ -57,8 +62,11 @@ TEST(KeyDecoder, SequencesOfTheCommonTerminals) {
         {"Tab", "\t", 9},                       {"Backspace DEL", "\x7f", 8},
         {"Backspace ^H", "\b", 8},              {"Ctrl-A", "\x01", 1},
         {"letter", "a", 'a'},                   {"digit", "7", '7'},
-        {"e acute", "\xc3\xa9", 130},           {"pound", "\xc2\xa3", 156},
-        {"box char", "\xe2\x95\x94", 201},      {"sharp s", "\xc3\x9f", 225},
+        {"e acute", "\xc3\xa9", K(U'é')},        {"pound", "\xc2\xa3", K(U'£')},
+        {"box char", "\xe2\x95\x94", K(U'╔')},  {"sharp s", "\xc3\x9f", K(U'ß')},
+        {"euro sign", "\xe2\x82\xac", K(U'€')}, {"Greek", "\xce\xa9", K(U'Ω')},
+        {"Chinese", "\xe4\xb8\xad", K(U'中')},   {"emoji", "\xf0\x9f\x98\x80", K(0x1F600)},
+        {"combining mark", "\xcc\x81", K(0x0301)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(keys_of(c.bytes), std::vector<int>{c.code}) << c.name;
@@ -68,9 +76,11 @@ TEST(KeyDecoder, SequencesOfTheCommonTerminals) {
 TEST(KeyDecoder, DroppedInput) {
     struct Case { const char* name; std::string bytes; };
     const Case cases[] = {
-        {"euro sign: no byte", "\xe2\x82\xac"},
-        {"control picture typed", "\xe2\x98\xba"},   // the smiley stays out of the control codes
-        {"emoji", "\xf0\x9f\x98\x80"},
+        {"a control code of the upper half", "\xc2\x85"},
+        {"a format character", "\xe2\x80\xae"},   // right-to-left override
+        {"a private-use character", "\xee\x80\x80"},
+        {"overlong form", "\xc0\xaf"},
+        {"surrogate", "\xed\xa0\x80"},
         {"stray continuation", "\x80"},
         {"unknown CSI", "\x1b[99~"},
         {"focus report", "\x1b[I"},
@@ -84,20 +94,20 @@ TEST(KeyDecoder, DroppedInput) {
 TEST(KeyDecoder, OneByteACharacterOnTerminalsThatAreNotUtf8) {
     // Latin-1: byte b is the character U+00b.
     std::array<int, 128> latin1{};
-    for (int b = 0x80; b <= 0xFF; ++b) latin1[static_cast<size_t>(b - 0x80)] = plat::unicode_to_cp437(static_cast<char32_t>(b));
+    for (int b = 0x80; b <= 0xFF; ++b) latin1[static_cast<size_t>(b - 0x80)] = b;
     KeyDecoder d;
     d.set_single_byte_charset(latin1);
-    // e acute, n tilde, the pound sign; a character code page 437 lacks
-    // (the copyright sign) is dropped; keys and sequences are as ever.
-    EXPECT_EQ(keys_of(d, "caf\xE9 \xF1\xA3\xA9!\x1b[A"),
-              (std::vector<int>{'c', 'a', 'f', 0x82, ' ', 0xA4, 0x9C, '!', 18432}));
+    // e acute, n tilde, the pound sign, the copyright sign; the control
+    // codes of the upper half are dropped; keys and sequences are as ever.
+    EXPECT_EQ(keys_of(d, "caf\xE9 \xF1\xA3\xA9\x85!\x1b[A"),
+              (std::vector<int>{'c', 'a', 'f', K(U'é'), ' ', K(U'ñ'), K(U'£'), K(U'©'), '!', 18432}));
     // Read as UTF-8 the same byte starts a character that never comes whole.
     EXPECT_EQ(keys_of("caf\xE9 "), (std::vector<int>{'c', 'a', 'f', ' '}));
 }
 
 TEST(KeyDecoder, SeveralKeysInOneRead) {
     EXPECT_EQ(keys_of("ab\x1b[A\r\x1bOP\xc3\xa9z"),
-              (std::vector<int>{'a', 'b', 18432, 13, 15104, 130, 'z'}));
+              (std::vector<int>{'a', 'b', 18432, 13, 15104, K(U'é'), 'z'}));
     // ESC ESC: the first is ESC on its own.
     EXPECT_EQ(keys_of("\x1b\x1b[B"), (std::vector<int>{27, 20480}));
     // Garbage in a sequence ends it; what follows is read again.
@@ -129,7 +139,7 @@ TEST(KeyDecoder, EscapeWaitsForTheRestOfASequence) {
     EXPECT_FALSE(d.incomplete());
     // A UTF-8 character split over two reads.
     EXPECT_EQ(keys_of(d, "\xc3", false), std::vector<int>{});
-    EXPECT_EQ(keys_of(d, "\xa9", false), std::vector<int>{130});
+    EXPECT_EQ(keys_of(d, "\xa9", false), std::vector<int>{K(U'é')});
 }
 
 TEST(KeyDecoder, WhenTheEscapeTimeIsOver) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal/screen_text.h"
+#include "text/codec.h"
 
 namespace {
 
@@ -8,8 +9,8 @@ TEST(ScreenText, RowsAsUtf8WithTrailingBlanksCut) {
     plat::CellBuffer s;
     for (auto& c : s.cells) c = {' ', 7};
     const std::string box = "\xB3 ERROR 8 \xB3";
-    for (size_t i = 0; i < box.size(); ++i) s.at(13, 22 + static_cast<int>(i)) = {static_cast<uint8_t>(box[i]), 240};
-    s.at(1, 1) = {176, 127};
+    for (size_t i = 0; i < box.size(); ++i) s.at(13, 22 + static_cast<int>(i)) = {text::cp437_cell(static_cast<uint8_t>(box[i])), 240};
+    s.at(1, 1) = {U'░', 127};
     s.at(1, 3) = {0, 7};      // byte 0 shows as a blank
     s.at(1, 4) = {'x', 7};
     s.at(25, 80) = {'!', 7};
@@ -30,8 +31,8 @@ TEST(ScreenText, RowsInAsciiForOtherCharacterSets) {
     plat::CellBuffer s;
     for (auto& c : s.cells) c = {' ', 7};
     const std::string box = "\xC9\xCD\xBB \x82\xB1";
-    for (size_t i = 0; i < box.size(); ++i) s.at(2, 1 + static_cast<int>(i)) = {static_cast<uint8_t>(box[i]), 7};
-    s.at(3, 1) = {0xFF, 7};   // the PC's other blank is cut at the end too
+    for (size_t i = 0; i < box.size(); ++i) s.at(2, 1 + static_cast<int>(i)) = {text::cp437_cell(static_cast<uint8_t>(box[i])), 7};
+    s.at(3, 1) = {0xA0, 7};   // the PC's other blank is cut at the end too
     const std::string text = plat::term::screen_as_text(s, false);
     EXPECT_EQ(text.substr(0, text.find('\n', 1) + 1), "\n+-+ e:\n");
     EXPECT_EQ(text.size(), 25u + 6u);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "text/codec.h"
 #include "toolkit/core/state.h"
 
 namespace core_test {
@@ -37,12 +38,12 @@ protected:
     plat::CellBuffer& scr() { return tk::screen(); }
     std::string text(int row, int col, int len) { return plat::headless::text_at(scr(), row, col, len); }
     int attr(int row, int col) { return scr().at(row, col).attr; }
-    char ch(int row, int col) { return static_cast<char>(scr().at(row, col).ch); }
+    char ch(int row, int col) { return static_cast<char>(text::cell_cp437(scr().at(row, col).ch)); }
 
     // The whole screen filled with the background shade in 127, as the
     // program paints it.
     void shade_screen() {
-        for (auto& c : scr().cells) c = plat::Cell{0xB0, 127};
+        for (auto& c : scr().cells) c = plat::Cell{U'░', 127};
     }
 
     // Runs f, which must end the program through the error box; a key is

@@ -155,12 +155,11 @@ TEST_F(Screen, BlockCopyRoundTripsARectangle) {
     for (int r = 1; r <= 25; ++r)
         for (int c = 1; c <= 80; ++c) scr().at(r, c) = plat::Cell{static_cast<uint8_t>('A' + (r + c) % 26), static_cast<uint8_t>(r)};
     const plat::CellBuffer before = scr();
-    std::string buf;
+    std::vector<plat::Cell> buf;
     tk::block_save(3, 78, 3, 2, buf);   // runs to column 80 only
-    ASSERT_GE(buf.size(), 3u * 2 * 2);
-    EXPECT_EQ(buf[0], static_cast<char>(before.at(3, 78).ch));
-    EXPECT_EQ(buf[1], static_cast<char>(before.at(3, 78).attr));
-    EXPECT_EQ(buf[6], static_cast<char>(before.at(4, 78).ch));   // second row follows the first
+    ASSERT_GE(buf.size(), 3u * 2);
+    EXPECT_EQ(buf[0], before.at(3, 78));
+    EXPECT_EQ(buf[3], before.at(4, 78));   // second row follows the first
     for (auto& c : scr().cells) c = plat::Cell{};
     tk::block_restore(3, 78, 3, 2, buf);
     for (int r = 3; r <= 4; ++r)

@@ -1,5 +1,6 @@
 // The set-up calls, the code-letter sets and the plain console.
 #include "core_fixture.h"
+#include "text/codec.h"
 
 namespace core_test {
 namespace {
@@ -43,7 +44,7 @@ TEST_F(Setup, ResetLeavesNothingOfTheLastUse) {
 TEST_F(Setup, LaterSetwindChangesOnlyTheSettings) {
     tk::MAKEWIND(1, "", 2, 2, 10, 5, 31, 11);
     tk::INFOLINE(25, 1, 80, 31);
-    const std::string saved = S().saved[1];
+    const std::vector<plat::Cell> saved = S().saved[1];
     S().first_cell_colour = 78;
     tk::SETWIND(1, 2, 200);
     EXPECT_EQ(S().sound, 2);
@@ -164,7 +165,7 @@ TEST_F(Console, WritingMovesTheCursorAndNeverScrolls) {
         for (int i = 0; i < 2000; ++i) {
             const int k = i - p;
             if (k >= 0 && k < static_cast<int>(c.text.size()))
-                ASSERT_EQ(scr().cells[i], (plat::Cell{static_cast<uint8_t>(c.text[k]), 30})) << i;
+                ASSERT_EQ(scr().cells[i], (plat::Cell{text::cp437_cell(static_cast<uint8_t>(c.text[k])), 30})) << i;
             else
                 ASSERT_EQ(scr().cells[i], before.cells[i]) << i;
         }

@@ -290,15 +290,15 @@ TEST_F(Windows, WavailOutsideTheSlotsIsFree) {
     for (const auto& [w, avail] : cases) EXPECT_EQ(tk::WAVAIL(w), avail) << w;
 }
 
-TEST_F(Windows, SavedAreaHoldsTheRectangleAndASpareByte) {
+TEST_F(Windows, SavedAreaHoldsTheRectangle) {
     make(1, "", 2, 2, 10, 5, 31, 11);   // 12 x 6 with its shadow
-    EXPECT_EQ(S().saved[1].size(), 12u * 6 * 2 + 1);
+    EXPECT_EQ(S().saved[1].size(), 12u * 6);
     EXPECT_EQ(S().rec[1].row, 2);
     EXPECT_EQ(S().rec[1].width, 12);
     EXPECT_EQ(S().rec[1].rows, 6);
     EXPECT_EQ(S().rec[1].shadow, 1);
     tk::DELWIND(1);
-    EXPECT_LE(S().saved[1].size(), 1u);
+    EXPECT_TRUE(S().saved[1].empty());
 }
 
 // The single-field input makes its own window 21 in caller context 3.

@@ -11,6 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/ports.h"
+#include "text/codec.h"
 
 namespace bsvgen {
 
@@ -106,7 +107,7 @@ inline plat::CellBuffer parse(std::string_view text) {
                 byte = plat::unicode_to_cp437(cps[static_cast<size_t>(c - 1)]);
                 if (byte < 0) fail(i + 1, "column " + std::to_string(c) + ": no such character in code page 437");
             }
-            screen.at(r, c).ch = static_cast<uint8_t>(byte);
+            screen.at(r, c).ch = text::cp437_cell(static_cast<uint8_t>(byte));
         }
     }
 

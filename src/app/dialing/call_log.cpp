@@ -1,12 +1,15 @@
 // The call log, telvix.log: a two-line header written when the file is
 // created, then one 79-character record per answered call, appended.
 #include <cstdlib>
+#include <memory>
 
 #include "app/dialing/dial_state.h"
 #include "app/dialing/dialing.h"
+#include "app/flow/file_text.h"
 #include "app/flow/lines.h"
 #include "app/flow/routines.h"
 #include "platform/ports.h"
+#include "text/unicode.h"
 
 namespace app {
 
@@ -26,17 +29,39 @@ plat::FilePort& files() {
     return *f;
 }
 
+// The first bytes of the log, enough to tell its encoding by.
+std::string log_head() {
+    std::string head(4096, '\0');
+    size_t got = 0;
+    try {
+        const std::unique_ptr<plat::FilePort::Reader> log = files().open_reader(LOG_NAME);
+        while (got < head.size()) {
+            const size_t n = log->read(head.data() + got, head.size() - got);
+            if (n == 0) break;
+            got += n;
+        }
+    } catch (const plat::Failure&) {
+        // Unreadable: the append says what is wrong with it.
+    }
+    head.resize(got);
+    return head;
+}
+
 }  // namespace
 
 std::string log_header() {
     std::string out;
     add_line(out, " Name" + std::string(41, ' ') + "Date           Time" + "       Length");
-    add_line(out, " " + std::string(78, '\xCD'));
+    std::string rule = " ";
+    for (int i = 0; i < 78; ++i) rule += "═";
+    add_line(out, rule);
     return out;
 }
 
 std::string log_record() {
-    std::string name = (" " + FULL_NAME + std::string(40, ' ')).substr(0, 37);
+    // The name in 36 cells, so that the columns after it stand where they
+    // do on the screen whatever the name holds.
+    std::string name = " " + text::cells_of(FULL_NAME, 0, 36);
     return name + std::string(5, ' ') + STDATE + std::string(3, ' ') + START_S + std::string(3, ' ') + TMER;
 }
 
@@ -105,7 +130,7 @@ Step FINISHED() {
     // a size limit) the disk-full screen says so rather than the record
     // being lost unseen.
     set_trap(Trap::DISKFULL);
-    files().append(LOG_NAME, record);
+    files().append(LOG_NAME, log_bytes(record, log_encoding(log_head())));
     set_trap(Trap::MENUERR);
     close_all();
     return Step::INIT;

@@ -20,7 +20,7 @@ std::string elapsed_text(long long seconds) {
 
 Step TIMER_START() {
     tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, std::string(38, ' '));
-    tk::console::print_at(25, 2, tk::WHITE_ON_BLUE, "Call timer: OO:OO:OO \xB3");
+    tk::console::print_at(25, 2, tk::WHITE_ON_BLUE, "Call timer: OO:OO:OO │");
     tk::console::print_at(25, 24, tk::YELLOW_ON_BLUE, " ESC ");
     tk::console::print_at(25, 29, tk::WHITE_ON_BLUE, "when done ");
     plat::ClockPort& clock = *plat::platform().clock;

@@ -15,7 +15,7 @@ bool manual_number_ok(std::string_view ph) {
 Step MANUAL() {
     for (;;) {
         CLRLR();
-        tk::MAKEWIND(3, "@\xB5 Manual Dialing \xC6", 17, 44, 35, 4, tk::BLACK_ON_LIGHT_GREY,
+        tk::MAKEWIND(3, "@╡ Manual Dialing ╞", 17, 44, 35, 4, tk::BLACK_ON_LIGHT_GREY,
                      tk::window_style(tk::Border::DOUBLE, tk::Shadow::BOTTOM_RIGHT));
         tk::PRINTW("Type #, Use ~ to pause 2 seconds", 1, tk::CENTRED);
         PH = "";

@@ -173,7 +173,7 @@ void PR_DATE() {
     int m = std::clamp(lt.month, 1, 12);
     DT = std::string(MONTHS[m - 1]) + " " + std::to_string(lt.day) + ", " + std::to_string(lt.year);
     int col = 56 - static_cast<int>(DT.size());
-    tk::console::print_at(25, std::max(1, col), tk::WHITE_ON_BLUE, "\xB3  " + ZERO2O(DT));
+    tk::console::print_at(25, std::max(1, col), tk::WHITE_ON_BLUE, "│  " + ZERO2O(DT));
 }
 
 void PR_TIME() {
@@ -191,7 +191,7 @@ void PR_TIME() {
     std::snprintf(hour, sizeof hour, "%2d", h);
     std::string tm = std::string(hour) + ":" + two_digits(lt.minute) + ":" + two_digits(lt.second) +
                      (PM == 1 ? " pm" : " am");
-    tk::console::print_at(25, 61, tk::WHITE_ON_BLUE, "\xB3 Time: " + ZERO2O(tm));
+    tk::console::print_at(25, 61, tk::WHITE_ON_BLUE, "│ Time: " + ZERO2O(tm));
 }
 
 // ---------------------------------------------------------------- steps

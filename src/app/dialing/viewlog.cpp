@@ -10,6 +10,7 @@
 #include "app/dialing/dialing.h"
 #include "app/flow/state.h"
 #include "app/flow/routines.h"
+#include "text/codec.h"
 
 namespace app {
 
@@ -59,19 +60,27 @@ private:
 };
 
 // The log goes to the terminal a piece at a time, however long it has
-// grown; an end-of-file byte ends the listing, as it ends the text.
+// grown; an end-of-file byte ends the listing, as it ends the text. Each
+// line is decoded on its own: a log may hold records in both encodings.
 void list_in_pieces(plat::FilePort::Reader& log, plat::CommandPort& commands) {
     std::vector<char> piece(65536);
+    text::LineDecoder lines;
     for (bool first = true;; first = false) {
         const size_t n = log.read(piece.data(), piece.size());
         if (n == 0) {
-            if (first) commands.list_text("");   // an empty log is listed as nothing
+            const std::string last = lines.finish();
+            if (first || !last.empty()) commands.list_text(last);   // an empty log is listed as nothing
             return;
         }
-        std::string_view text(piece.data(), n);
-        const size_t eof = text.find('\x1a');
-        commands.list_text(text.substr(0, eof));
-        if (eof != std::string_view::npos) return;
+        std::string_view bytes(piece.data(), n);
+        const size_t eof = bytes.find('\x1a');
+        const std::string decoded = lines.feed(bytes.substr(0, eof));
+        if (!decoded.empty()) commands.list_text(decoded);
+        if (eof != std::string_view::npos) {
+            const std::string last = lines.finish();
+            if (!last.empty()) commands.list_text(last);
+            return;
+        }
     }
 }
 

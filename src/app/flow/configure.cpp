@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/flow/engine.h"
+#include "app/flow/file_text.h"
 #include "app/flow/routines.h"
 #include "app/flow/lines.h"
 #include "app/flow/port_help.h"
@@ -114,7 +115,7 @@ Step CONFIGURE_2() {
     add_line(cnf, VIEWER);
     add_line(cnf, TONE);
     tk::show_now();
-    plat::platform().files->replace(SETTINGS_FILE, cnf);
+    plat::platform().files->replace(SETTINGS_FILE, file_bytes(cnf, SETTINGS_ENCODING, SETTINGS_FILE));
 
     for (int r = 9; r <= 25; ++r) fill_row(r, 1, 80);
     KY = 1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/flow/engine.h"
+#include "app/flow/file_text.h"
 #include "app/flow/routines.h"
 #include "app/flow/lines.h"
 #include "app/flow/phonelist.h"
@@ -195,7 +196,7 @@ Step DEL_1() {
         set_table(saved_list_with(change));
         std::vector<int> kept;
         for (int i = 1; i <= ENTRY; ++i) kept.push_back(i);
-        files.replace(PHONE_LIST_FILE, list_file_text(kept));
+        files.replace(PHONE_LIST_FILE, file_bytes(list_file_text(kept), LIST_ENCODING, PHONE_LIST_FILE));
     }
     read_back_entries(files.read_all(PHONE_LIST_FILE));
     return Step::DEL_2;

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "app/flow/engine.h"
+#include "app/flow/file_text.h"
 #include "app/flow/pick_list.h"
 #include "app/flow/routines.h"
 #include "app/flow/state.h"
 #include "app/flow/steps.h"
+#include "text/unicode.h"
 #include "toolkit/toolkit.h"
 
 namespace app {
@@ -31,7 +33,7 @@ Step options_menu() {
     fill_row(25, 1, 80);
     tk::RSTRINFO(1);
     tk::DELWIND(3);
-    tk::MAKEWIND(3, "@\xCD\xB5 ENTER=pick  ESC=back \xC6", 17, 49, 29, 8, tk::WHITE_ON_BLUE,
+    tk::MAKEWIND(3, "@═╡ ENTER=pick  ESC=back ╞", 17, 49, 29, 8, tk::WHITE_ON_BLUE,
                  tk::window_style(tk::Border::DOUBLE));
     for (int i = 0; i < 6; ++i) TINPT[static_cast<size_t>(i + 1)] = MENU_ITEMS[i];
     X = 6;
@@ -65,6 +67,9 @@ Step SCROLL() {
                  tk::window_style(tk::Border::DOUBLE, tk::Shadow::BOTTOM_RIGHT, tk::Title::OWN_LINE));
     tk::INFOLINE(25, 1, 80, tk::WHITE_ON_BLUE);
     tk::PRINTW(" Total entries: " + std::to_string(ENTRY) + " ", 11, tk::CENTRED);
+    // A list or settings file that had to become UTF-8 says so once.
+    if (const std::string notice = take_encoding_notice(); !notice.empty())
+        tk::console::print_at(24, 1, tk::WHITE_ON_BLUE, text::cells_of(" " + notice, 0, 80));
     pick_from(NME, DESC, ENTRY, "ER1");
     CHOICE = KY;
     if (RTRN == tk::ended_by::ENTER) return Step::DIALNUM;

@@ -3,6 +3,7 @@
 #include "app/flow/phonelist.h"
 
 #include "app/flow/engine.h"
+#include "app/flow/file_text.h"
 #include "app/flow/routines.h"
 #include "app/flow/lines.h"
 #include "app/flow/state.h"
@@ -65,7 +66,29 @@ Step START_1() {
     return Step::START_2;
 }
 
+namespace {
+
+// The entries as read, 1 to ENTRY, decoded as a whole.
+void decode_entries() {
+    std::vector<std::string*> lines;
+    lines.reserve(static_cast<size_t>(ENTRY) * 3);
+    for (int i = 1; i <= ENTRY; ++i) {
+        lines.push_back(&NME[i]);
+        lines.push_back(&DESC[i]);
+        lines.push_back(&PHONE[i]);
+    }
+    LIST_ENCODING = decode_lines(lines);
+}
+
+}  // namespace
+
 bool load_entries(LineReader& in, void (*after_each)()) {
+    const bool ended = load_raw_entries(in, after_each);
+    decode_entries();
+    return ended;
+}
+
+bool load_raw_entries(LineReader& in, void (*after_each)()) {
     ENTRY = 1;
     MAXENTRY = 300;
     for (;;) {

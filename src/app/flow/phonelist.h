@@ -15,7 +15,10 @@ class LineReader;
 // cut short by the end of the lines throws Failure. after_each, when given,
 // runs after each entry. True when the lines ended before the table was
 // full.
+// The entries are decoded as file_text.h says (LIST_ENCODING is how).
 bool load_entries(LineReader& in, void (*after_each)() = nullptr);
+// The same, the entries left as their bytes are in the file.
+bool load_raw_entries(LineReader& in, void (*after_each)() = nullptr);
 
 // The entry shown when there is no phone list yet. Name and note are
 // blank-filled to their field widths (36 and 44), the number is not.

@@ -33,7 +33,9 @@ void close_all() {
 }
 
 void fill_row(int row, int col, int count) {
-    tk::console::print_at(row, col, tk::WHITE_ON_LIGHT_GREY, std::string(static_cast<size_t>(count), '\xB0'));
+    std::string shade;
+    for (int i = 0; i < count; ++i) shade += "░";
+    tk::console::print_at(row, col, tk::WHITE_ON_LIGHT_GREY, shade);
 }
 
 void CLRLR() {

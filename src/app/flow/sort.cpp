@@ -4,10 +4,12 @@
 #include <cstdint>
 
 #include "app/flow/engine.h"
+#include "app/flow/file_text.h"
 #include "app/flow/routines.h"
 #include "app/flow/lines.h"
 #include "app/flow/phonelist.h"
 #include "app/flow/state.h"
+#include "text/unicode.h"
 #include "toolkit/toolkit.h"
 
 namespace app {
@@ -16,30 +18,15 @@ namespace {
 
 constexpr int KEY_NAME_WIDTH = 99;
 
-// Capital letter of a small one in code page 437; other bytes unchanged.
-uint8_t fold(uint8_t c) {
-    if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
-    switch (c) {
-    case 0x87: return 0x80;   // c cedilla
-    case 0x81: return 0x9A;   // u diaeresis
-    case 0x82: return 0x90;   // e acute
-    case 0x84: return 0x8E;   // a diaeresis
-    case 0x86: return 0x8F;   // a ring
-    case 0x91: return 0x92;   // ae
-    case 0x94: return 0x99;   // o diaeresis
-    case 0xA4: return 0xA5;   // n tilde
-    default: return c;
-    }
-}
-
-int compare_folded(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
+// Folded names compare as if blank-filled to the same length (folding may
+// make a name longer: "ß" is "SS").
+int compare_padded(std::string_view a, std::string_view b) {
+    const size_t n = std::max(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        uint8_t x = fold(static_cast<uint8_t>(a[i]));
-        uint8_t y = fold(static_cast<uint8_t>(b[i]));
+        const uint8_t x = i < a.size() ? static_cast<uint8_t>(a[i]) : ' ';
+        const uint8_t y = i < b.size() ? static_cast<uint8_t>(b[i]) : ' ';
         if (x != y) return x < y ? -1 : 1;
     }
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
     return 0;
 }
 
@@ -57,15 +44,27 @@ int compare_bytes(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string sort_key(const std::string& name, int index) {
-    std::string key = name.substr(0, KEY_NAME_WIDTH);
-    key.resize(KEY_NAME_WIDTH, ' ');
+    // The first 99 characters (not bytes), blank-filled.
+    size_t end = 0;
+    int chars = 0;
+    while (end < name.size() && chars < KEY_NAME_WIDTH) {
+        text::next_char(name, end);
+        ++chars;
+    }
+    std::string key = name.substr(0, end);
+    key.append(static_cast<size_t>(KEY_NAME_WIDTH - chars), ' ');
     key += ' ';
     key += std::to_string(index);
     return key;
 }
 
 bool key_before(std::string_view a, std::string_view b) {
-    int c = compare_folded(a, b);
+    // The name part: all but the blank and the index at the end.
+    auto name_of = [](std::string_view k) { return k.substr(0, std::min(k.size(), k.rfind(' '))); };
+    const std::string_view na = name_of(a), nb = name_of(b);
+    int c = compare_padded(text::sort_fold(na), text::sort_fold(nb));
+    // Names that agree so go by the index text, then by their bytes.
+    if (c == 0) c = compare_bytes(a.substr(na.size()), b.substr(nb.size()));
     if (c != 0) return c < 0;
     return compare_bytes(a, b) < 0;
 }
@@ -73,14 +72,23 @@ bool key_before(std::string_view a, std::string_view b) {
 std::vector<int> name_order() {
     struct Keyed {
         std::string key;
+        std::string folded;
         int index;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(static_cast<size_t>(std::max(ENTRY, 0)));
-    for (int i = 1; i <= ENTRY; ++i) keyed.push_back({sort_key(NME[i], i), i});
+    for (int i = 1; i <= ENTRY; ++i) {
+        std::string key = sort_key(NME[i], i);
+        std::string folded = text::sort_fold(std::string_view(key).substr(0, key.rfind(' ')));
+        keyed.push_back({std::move(key), std::move(folded), i});
+    }
     // Key lines differ in their index, so the order is total.
-    std::sort(keyed.begin(), keyed.end(),
-              [](const Keyed& a, const Keyed& b) { return key_before(a.key, b.key); });
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        int c = compare_padded(a.folded, b.folded);
+        if (c == 0) c = compare_bytes(std::string_view(a.key).substr(a.key.rfind(' ')),
+                                      std::string_view(b.key).substr(b.key.rfind(' ')));
+        return c != 0 ? c < 0 : compare_bytes(a.key, b.key) < 0;
+    });
     std::vector<int> order;
     order.reserve(keyed.size());
     for (const Keyed& k : keyed) order.push_back(k.index);
@@ -107,6 +115,8 @@ std::vector<ListEntry> saved_list_with(const ListChange& change) {
     if (files.exists(PHONE_LIST_FILE)) {
         LineReader in(files.open_reader(PHONE_LIST_FILE));
         load_entries(in);
+    } else {
+        LIST_ENCODING = {};   // a new list is UTF-8
     }
     std::vector<ListEntry> list;
     for (int i = 1; i <= ENTRY; ++i) list.push_back({NME[i], DESC[i], PHONE[i]});
@@ -167,7 +177,7 @@ void SORT(const ListChange& change) {
         // The list as it was saved the time before; none when there was none.
         if (files.exists(PHONE_LIST_FILE)) files.keep_copy(PHONE_LIST_FILE, PHONE_LIST_BACKUP);
         // A new file put in place whole: on any failure the old list stays.
-        files.replace(PHONE_LIST_FILE, data);
+        files.replace(PHONE_LIST_FILE, file_bytes(data, LIST_ENCODING, PHONE_LIST_FILE));
     }
 
     set_trap(Trap::BADPGM);

@@ -12,15 +12,17 @@ namespace app {
 // characters, a blank, then the index in decimal digits.
 std::string sort_key(const std::string& name, int index);
 
-// Order of two key lines: letters compare without regard to case; lines
-// that agree so are ordered by their bytes (capitals first).
+// Order of two key lines: letters of every script compare without regard
+// to case (Unicode case folding; ASCII as capitals); lines that agree so
+// are ordered by their bytes (capitals first).
 bool key_before(std::string_view a, std::string_view b);
 
 // Indices 1 to ENTRY in the order of their key lines.
 std::vector<int> name_order();
 
-// The bytes of telvix.dat holding the entries at these indices, in this
-// order: name, note and number, each line ended by CR LF.
+// The text of telvix.dat holding the entries at these indices, in this
+// order: name, note and number, each line ended by CR LF (UTF-8: file_bytes
+// gives the file's bytes).
 std::string list_file_text(const std::vector<int>& order);
 
 // One entry as the list file holds it.

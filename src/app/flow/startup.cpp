@@ -4,8 +4,10 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/flow/engine.h"
+#include "app/flow/file_text.h"
 #include "app/flow/routines.h"
 #include "app/flow/lines.h"
 #include "app/flow/state.h"
@@ -79,7 +81,10 @@ Step INIT() {
     // so far in place and goes on to the configuration screen.
     set_trap(Trap::CNFERROR);
     close_all();
-    LineReader cnf(plat::platform().files->read_all(SETTINGS_FILE));
+    std::string settings = plat::platform().files->read_all(SETTINGS_FILE);
+    std::vector<std::string*> whole{&settings};
+    SETTINGS_ENCODING = decode_lines(whole);
+    LineReader cnf(settings);
     PORT_S = cnf.next();
     const long port = text_value(PORT_S);
     PORT = port > INT_MAX ? INT_MAX : port < INT_MIN ? INT_MIN : static_cast<int>(port);

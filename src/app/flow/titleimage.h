@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/ports.h"
+#include "text/codec.h"
 
 namespace app::title {
 
@@ -41,7 +42,7 @@ inline void paint(std::string_view file, plat::CellBuffer& screen, size_t whole_
         plat::Cell& cell = screen.cells[i / 2];
         const auto byte = static_cast<uint8_t>(file[HEADER + i]);
         if (i % 2 == 0)
-            cell.ch = byte;
+            cell.ch = text::cp437_cell(byte);
         else
             cell.attr = byte;
     }
@@ -86,7 +87,7 @@ inline std::string build(const plat::CellBuffer& screen) {
     out.push_back(static_cast<char>(SCREEN_BYTES & 0xFF));
     out.push_back(static_cast<char>(SCREEN_BYTES >> 8));
     for (const plat::Cell& c : screen.cells) {
-        out.push_back(static_cast<char>(c.ch));
+        out.push_back(static_cast<char>(text::cell_cp437(c.ch)));
         out.push_back(static_cast<char>(c.attr));
     }
     return out;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "text/unicode.h"
 #include "platform/terminal/signals.h"
 
 extern char** environ;
@@ -34,31 +35,34 @@ void TerminalCommands::put(std::string_view bytes) {
 
 void TerminalCommands::clear_screen() { put("\x1b[H\x1b[2J"); }
 
-std::string TerminalCommands::listing(std::string_view cp437, bool utf8) {
+std::string TerminalCommands::listing(std::string_view text, bool utf8) {
     std::string out;
-    out.reserve(cp437.size() + cp437.size() / 8);
+    out.reserve(text.size() + text.size() / 8);
     // Printable ASCII and the line ends are themselves in either output: a
     // run of them goes over at once, so a long log costs about what cat does.
     auto plain = [](uint8_t b) { return (b >= 32 && b < 127) || b == '\r' || b == '\n' || b == '\t'; };
-    for (size_t i = 0; i < cp437.size();) {
+    for (size_t i = 0; i < text.size();) {
         size_t j = i;
-        while (j < cp437.size() && plain(static_cast<uint8_t>(cp437[j]))) ++j;
-        out.append(cp437.data() + i, j - i);
-        if (j == cp437.size()) break;
-        const char ch = cp437[j];
-        i = j + 1;
-        auto b = static_cast<uint8_t>(ch);
+        while (j < text.size() && plain(static_cast<uint8_t>(text[j]))) ++j;
+        out.append(text.data() + i, j - i);
+        if (j == text.size()) break;
+        i = j;
+        const auto b = static_cast<uint8_t>(text[i]);
         if (b == 26) break;
-        if (utf8) {
-            out += cp437_to_utf8(b);
-        } else {
-            out += cp437_to_ascii(b);
+        if (b < 0x80) {
+            ++i;
+            out += utf8 ? cp437_to_utf8(b) : std::string(1, cp437_to_ascii(b));
+            continue;
         }
+        const char32_t cp = ::text::next_char(text, i);
+        if (!utf8) out += ::text::look_alike(cp);
+        else if (cp < 0xA0) out += '?';   // a control code of the upper half
+        else ::text::append_utf8(out, cp);
     }
     return out;
 }
 
-void TerminalCommands::list_text(std::string_view cp437) { put(listing(cp437, utf8_charset())); }
+void TerminalCommands::list_text(std::string_view utf8) { put(listing(utf8, utf8_charset())); }
 
 namespace {
 

@@ -19,14 +19,14 @@ public:
     explicit TerminalCommands(int in_fd = 0, int out_fd = 1) : in_(in_fd), out_(out_fd), sink_(out_fd) {}
 
     void clear_screen() override;
-    // The cp437 text shown as UTF-8 (ASCII stand-ins where the locale's
+    // The UTF-8 text shown as it is (ASCII stand-ins where the locale's
     // character set is not UTF-8). Line ends and tabs keep their meaning;
-    // every other control byte shows as its picture, so a file cannot send
+    // every other control code shows as its picture, so a file cannot send
     // control sequences to the terminal; an end-of-file byte (26) ends it.
     // However slowly the terminal reads it, a signal that ends or stops the
     // program takes effect at once: the program ends, or stops and goes on
     // with the rest when continued.
-    void list_text(std::string_view cp437) override;
+    void list_text(std::string_view utf8) override;
     // The prompt, then one key read in raw mode (any pending rest of an
     // escape sequence is dropped), then a line end.
     void pause(std::string_view prompt) override;
@@ -37,7 +37,7 @@ public:
              std::string& reason) override;
 
     // The bytes list_text writes for a text: UTF-8, or ASCII without utf8.
-    static std::string listing(std::string_view cp437, bool utf8 = true);
+    static std::string listing(std::string_view text, bool utf8 = true);
 
 private:
     void put(std::string_view bytes);

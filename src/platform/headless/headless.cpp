@@ -1,6 +1,8 @@
 #include "platform/headless/headless.h"
 
 #include "platform/headless/fake_modem.h"
+#include "platform/cp437.h"
+#include "text/unicode.h"
 
 #include <algorithm>
 #include <ctime>
@@ -59,7 +61,16 @@ void ScriptedInput::keys(std::initializer_list<int> codes) {
 }
 
 void ScriptedInput::text(std::string_view s) {
-    for (unsigned char c : s) key(c);
+    // UTF-8, where a byte that begins no sequence is a code page 437 character.
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            key(b);
+            ++i;
+        } else {
+            key(keys::key_of_char(text::next_char(s, i)));
+        }
+    }
 }
 
 void ScriptedInput::burst(std::vector<int> codes) {
@@ -305,9 +316,27 @@ std::vector<std::string> Headless::list_dir() const {
 
 std::string text_at(const CellBuffer& s, int row, int col, int len) {
     std::string out;
-    for (int c = col; c < col + len && c <= CellBuffer::COLS; ++c) out.push_back(static_cast<char>(s.at(row, c).ch));
+    for (int c = col; c < col + len && c <= CellBuffer::COLS; ++c) {
+        const char32_t ch = s.at(row, c).ch;
+        const int b = ch < 0x80 ? static_cast<int>(ch) : unicode_to_cp437(ch);
+        out.push_back(b < 0 ? '?' : static_cast<char>(b));
+    }
     return out;
 }
+
+std::string utf8_at(const CellBuffer& s, int row, int col, int len) {
+    std::string out;
+    for (int c = col; c < col + len && c <= CellBuffer::COLS; ++c) {
+        const Cell& cell = s.at(row, c);
+        if (cell.ch == RIGHT_HALF) continue;
+        if (cell.ch < 0x20 || cell.ch == 0x7F) out += cp437_to_utf8(static_cast<uint8_t>(cell.ch));
+        else text::append_utf8(out, cell.ch);
+        if (cell.mark) text::append_utf8(out, cell.mark);
+    }
+    return out;
+}
+
+std::string row_utf8(const CellBuffer& s, int row) { return utf8_at(s, row, 1, CellBuffer::COLS); }
 
 std::string row_text(const CellBuffer& s, int row) { return text_at(s, row, 1, CellBuffer::COLS); }
 

@@ -182,8 +182,11 @@ public:
 };
 
 // Screen reading helpers over any cell buffer (1-based rows and columns).
-std::string row_text(const CellBuffer& s, int row);                 // 80 bytes, cp437
+std::string row_text(const CellBuffer& s, int row);                 // 80 bytes, cp437 ('?' where it has none)
 std::string text_at(const CellBuffer& s, int row, int col, int len);
+// The same in UTF-8, the right halves of wide characters left out.
+std::string row_utf8(const CellBuffer& s, int row);
+std::string utf8_at(const CellBuffer& s, int row, int col, int len);
 std::string screen_text(const CellBuffer& s);                       // 25 lines joined by '\n'
 
 }  // namespace plat::headless

@@ -1,6 +1,5 @@
 #include "platform/terminal/cell_writer.h"
 
-#include "platform/cp437.h"
 
 namespace plat::term {
 
@@ -58,9 +57,11 @@ void CellWriter::move_to(int row, int col, const CellBuffer& target, std::string
             std::string again;
             bool same_pen = pen_known_;
             for (int c = col_; c < col && same_pen && again.size() < best.size(); ++c) {
-                const Cell& cell = target.at(row + 1, c + 1);
-                same_pen = style_for(cell.attr, depth_) == pen_;
-                again += cp437_to_utf8(cell.ch);
+                const Cell cell = shown_cell(target, row * COLS + c);
+                // A wide character between is not written again: its halves
+                // are one glyph.
+                same_pen = style_for(cell.attr, depth_) == pen_ && cell.ch != RIGHT_HALF && !wide(cell);
+                append_glyph(again, cell);
             }
             if (same_pen) consider(again);
         } else {
@@ -109,13 +110,16 @@ std::string CellWriter::update(const CellBuffer& screen) {
         row_ = col_ = 0;
     }
     shown_.change_to(screen, [&](int r, int c, const Cell& cell) {
+        // A right half came out with its character.
+        if (cell.ch == RIGHT_HALF) return;
         move_to(r, c, screen, out);
         set_pen(style_for(cell.attr, depth_), out);
-        out += cp437_to_utf8(cell.ch);
+        append_glyph(out, cell);
         // After the last column the cursor waits to wrap: only an
         // absolute move is sure to take it anywhere from there.
-        if (c + 1 == COLS) row_ = col_ = -1;
-        else col_ = c + 1;
+        const int next = c + (wide(cell) ? 2 : 1);
+        if (next >= COLS) row_ = col_ = -1;
+        else col_ = next;
     });
     if (cursor_shown(screen)) move_to(screen.cursor_row - 1, screen.cursor_col - 1, screen, out);
     return out;

@@ -11,6 +11,7 @@
 
 #include "platform/ports.h"
 #include "platform/terminal/attr_style.h"
+#include "platform/terminal/cell_glyphs.h"
 
 namespace plat::term {
 
@@ -40,15 +41,17 @@ public:
 
     // Calls each(row, col, cell), 0-based, for every cell of screen that
     // differs from what is shown (all of them when nothing is known), row
-    // after row from the top left; screen is what is shown afterwards.
+    // after row from the top left, as shown_cell() has it; screen is what is
+    // shown afterwards. A wide character's right half comes right after it.
     template <class Each>
     void change_to(const CellBuffer& screen, Each&& each) {
         for (int i = 0; i < CellBuffer::ROWS * CellBuffer::COLS; ++i) {
-            const Cell& c = screen.cells[static_cast<size_t>(i)];
-            if (known_ && cells_[static_cast<size_t>(i)] == c) continue;
+            const Cell c = shown_cell(screen, i);
+            Cell& was = cells_[static_cast<size_t>(i)];
+            if (known_ && was == c) continue;
+            was = c;
             each(i / CellBuffer::COLS, i % CellBuffer::COLS, c);
         }
-        cells_ = screen.cells;
         known_ = true;
     }
 

@@ -25,7 +25,7 @@ void InputQueue::decode(int64_t now_ms, bool screen_hidden) {
             // Pasted text is typed for the user one character after the
             // other; line ends and other control keys in it are dropped so
             // that a paste cannot press ENTER or ESC.
-            if (ev.key >= 32 && ev.key < 256 && paste_.size() < PASTE_MAX) paste_.push_back(ev.key);
+            if (keys::typed_char(ev.key) != 0 && paste_.size() < PASTE_MAX) paste_.push_back(ev.key);
         } else if (keys_.size() < KEY_MAX) {
             keys_.push_back(ev.key);
             if (key_wait_open_) waited_keys_ = keys_.size();

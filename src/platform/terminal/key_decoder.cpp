@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/ports.h"
+#include "text/unicode.h"
 
 namespace plat::term {
 namespace {
@@ -179,10 +180,10 @@ KeyDecoder::Result KeyDecoder::decode(InputEvent& ev, size_t& used) const {
     if (b == 0x1b) return decode_escape(ev, used);
     if (b >= 0x80 && single_byte_) {
         used = 1;
-        // Only characters of the upper half: the control pictures are not typed.
+        // Only printable characters: the control codes of the upper half are not typed.
         const int c = high_[b - 0x80];
-        if (c < 0x80 || c > 0xFF) return Skip;
-        ev.key = c;
+        if (c < 0xA0 || !text::printable(static_cast<char32_t>(c))) return Skip;
+        ev.key = plat::keys::key_of_char(static_cast<char32_t>(c));
         return Done;
     }
     if (b >= 0x80) return decode_utf8(ev, used);
@@ -318,10 +319,13 @@ KeyDecoder::Result KeyDecoder::decode_utf8(InputEvent& ev, size_t& used) const {
     }
     if (buf_.size() < len) return NeedMore;
     used = len;
-    std::string cp437 = utf8_to_cp437(std::string_view(buf_.data(), len));
-    // Only characters of the upper half: the control pictures are not typed.
-    if (cp437.size() != 1 || static_cast<uint8_t>(cp437[0]) < 0x80) return Skip;
-    ev.key = static_cast<uint8_t>(cp437[0]);
+    size_t at = 0;
+    const std::string_view seq(buf_.data(), len);
+    const char32_t cp = text::next_char(seq, at);
+    // A malformed sequence, or a character that is not typed (the control
+    // codes, formats and unassigned code points).
+    if (at != len || !text::printable(cp)) return Skip;
+    ev.key = plat::keys::key_of_char(cp);
     return Done;
 }
 

@@ -1,20 +1,27 @@
 #include "platform/terminal/screen_text.h"
 
-#include "platform/cp437.h"
+#include "platform/terminal/cell_glyphs.h"
 
 namespace plat::term {
 
 std::string screen_as_text(const CellBuffer& screen, bool utf8) {
     std::string out;
+    auto blank = [](const Cell& c) { return c.ch == ' ' || c.ch == 0 || c.ch == 0xA0 || c.ch == RIGHT_HALF; };
     for (int r = 1; r <= CellBuffer::ROWS; ++r) {
         int last = CellBuffer::COLS;
-        while (last >= 1 && (screen.at(r, last).ch == ' ' || screen.at(r, last).ch == 0 ||
-                             screen.at(r, last).ch == 255))
-            --last;
+        while (last >= 1 && blank(shown_cell(screen, (r - 1) * CellBuffer::COLS + last - 1))) --last;
+        // The right half of a wide character at the end goes with it.
+        if (last >= 1 && last < CellBuffer::COLS && wide(shown_cell(screen, (r - 1) * CellBuffer::COLS + last - 1)))
+            ++last;
         for (int c = 1; c <= last; ++c) {
-            const uint8_t ch = screen.at(r, c).ch;
-            if (utf8) out += cp437_to_utf8(ch);
-            else out += cp437_to_ascii(ch);
+            const Cell cell = shown_cell(screen, (r - 1) * CellBuffer::COLS + c - 1);
+            if (cell.ch == RIGHT_HALF) {
+                if (!utf8) out += ' ';
+            } else if (utf8) {
+                append_glyph(out, cell);
+            } else {
+                out += ascii_glyph(cell);
+            }
         }
         out += '\n';
     }

@@ -49,16 +49,16 @@ bool no_colour_wanted() {
     return v != nullptr && *v != '\0';
 }
 
-// The code page 437 byte of each byte 128-255 in the locale's character set
-// (one byte a character), -1 where it has none.
-std::array<int, 128> high_bytes_in_cp437() {
+// The character of each byte 128-255 in the locale's character set (one
+// byte a character), -1 where it has none.
+std::array<int, 128> high_bytes_as_unicode() {
     std::array<int, 128> high{};
     for (int b = 0x80; b <= 0xFF; ++b) {
         std::mbstate_t state{};
         wchar_t wc = 0;
         const char c = static_cast<char>(b);
         const size_t n = std::mbrtowc(&wc, &c, 1, &state);
-        high[static_cast<size_t>(b - 0x80)] = n == 1 ? unicode_to_cp437(static_cast<char32_t>(wc)) : -1;
+        high[static_cast<size_t>(b - 0x80)] = n == 1 ? static_cast<int>(wc) : -1;
     }
     return high;
 }
@@ -185,7 +185,7 @@ Terminal* Terminal::open(std::string& error, ClockPort& clock) {
     // hands the terminal over or ends, and by a fatal signal.
     t->have_modes_ = tcgetattr(t->in_fd_, &t->shell_modes_) == 0;
     t->utf8_ = utf8_charset();
-    if (!t->utf8_) t->input_.decoder().set_single_byte_charset(high_bytes_in_cp437());
+    if (!t->utf8_) t->input_.decoder().set_single_byte_charset(high_bytes_as_unicode());
     the_terminal = t;
     t->active_ = true;
     t->start_curses_settings();
@@ -337,8 +337,8 @@ void Terminal::draw_changes(const CellBuffer& screen) {
         if (st.dim) a |= A_DIM;
         // Only ASCII goes out: lines and corners in the terminal's
         // line-drawing set, the other signs as look-alikes.
-        wchar_t w[2] = {static_cast<wchar_t>(cp437_to_ascii(c.ch)), 0};
-        if (const LineGlyph g = cp437_line(c.ch); g != LineGlyph::None) {
+        wchar_t w[2] = {static_cast<wchar_t>(ascii_glyph(c)), 0};
+        if (const LineGlyph g = line_glyph(c); g != LineGlyph::None) {
             const chtype lc = line_char(g);
             w[0] = static_cast<wchar_t>(lc & A_CHARTEXT);
             a |= lc & A_ATTRIBUTES;

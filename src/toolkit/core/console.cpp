@@ -1,6 +1,7 @@
 // The plain console: writes straight into the screen cells from the cursor,
 // belongs to no window and never scrolls. Also the screen itself and the
 // toolkit's one way of waiting.
+#include "text/unicode.h"
 #include "toolkit/core/internal.h"
 
 namespace tk {
@@ -49,7 +50,7 @@ int current_color() { return attribute; }
 
 void cls() {
     plat::CellBuffer& scr = screen();
-    for (plat::Cell& c : scr.cells) c = plat::Cell{' ', static_cast<uint8_t>(attribute)};
+    for (plat::Cell& c : scr.cells) c = plat::Cell{' ', static_cast<uint8_t>(attribute), 0};
     scr.cursor_row = 1;
     scr.cursor_col = 1;
 }
@@ -62,10 +63,26 @@ void locate(int row, int col) {
 void print(const std::string& text, bool line_end) {
     plat::CellBuffer& scr = screen();
     int p = (scr.cursor_row - 1) * COLS + (scr.cursor_col - 1);
-    for (unsigned char ch : text) {
+    const int start = p;
+    const auto a = static_cast<uint8_t>(attribute);
+    for (size_t i = 0; i < text.size();) {
         if (p >= detail::CELLS) break;   // the last row does not scroll
-        scr.cells[p++] = plat::Cell{ch, static_cast<uint8_t>(attribute)};
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80 && (i + 1 == text.size() || static_cast<unsigned char>(text[i + 1]) < 0x80)) {
+            scr.cells[p++] = plat::Cell{b, a, 0};
+            ++i;
+            continue;
+        }
+        const text::Glyph g = text::next_glyph(text, i);
+        if (g.width == 0) continue;
+        if (g.width == 2 && p + 1 < detail::CELLS) {
+            scr.cells[p++] = plat::Cell{g.ch, a, g.mark};
+            scr.cells[p++] = plat::Cell{plat::RIGHT_HALF, a, 0};
+        } else {
+            scr.cells[p++] = plat::Cell{g.width == 2 ? U' ' : g.ch, a, g.mark};
+        }
     }
+    settle_edges(start, p);
     if (line_end) {
         // A text that just filled its row already stands at the next one.
         const bool filled = !text.empty() && p % COLS == 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "toolkit/toolkit.h"
 
@@ -61,7 +62,7 @@ struct State {
 
     // window table and saved areas
     WindowRecord rec[26];
-    std::string saved[26];
+    std::vector<plat::Cell> saved[26];
 
     // info line
     int info_row = 0;
@@ -103,8 +104,11 @@ struct Rect {
 // ---- screen primitives (screen.cpp)
 int screen_index(int row0, int col0);            // 0-based row and column to cell index
 void compose_write(const std::string& text, int attr, int cell);   // with highlight and first-cell rules
-void block_save(int row, int col, int w, int h, std::string& buf);     // screen -> buffer
-void block_restore(int row, int col, int w, int h, const std::string& buf);  // buffer -> screen
+void block_save(int row, int col, int w, int h, std::vector<plat::Cell>& buf);     // screen -> buffer
+void block_restore(int row, int col, int w, int h, const std::vector<plat::Cell>& buf);  // buffer -> screen
+// A wide character is whole or gone: after a write of the cells from `from`
+// to before `to`, a character whose other half was written over is blanked.
+void settle_edges(int from, int to);
 void colour_run(int cell, int m);                // shadow colour on m cells
 void frame_line(int row, int col, int w, uint8_t left, uint8_t fill, uint8_t right);   // 1-based, current text colour
 

@@ -95,9 +95,10 @@ void WINDERR(int family) {
     const int w = static_cast<int>(line.size() + message.size()) + 5;
     int col = half_to_even(80 - w);
     if (col < 1) col = 1;
-    const std::string bar(static_cast<size_t>(w), '\xC4');
+    std::string bar;
+    for (int i = 0; i < w; ++i) bar += "─";
     console::print_at(12, col, 240, bar);
-    console::print_at(13, col, 240, "\xB3 " + line + " " + message + " \xB3");
+    console::print_at(13, col, 240, "│ " + line + " " + message + " │");
     console::print_at(14, col, 240, bar);
     if (plat::DisplayPort* d = plat::platform().display) d->present(screen());
     KEYMOUSE();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "text/unicode.h"
 #include "toolkit/core/internal.h"
 
 namespace tk {
@@ -101,8 +102,7 @@ void WINDMGMNT(int window, int action, const Rect& area) {
     if (action == -1) {
         for (int i = 0; i < 26; ++i) {
             s.rec[i] = WindowRecord{};
-            s.saved[i] = std::string(1, ' ');
-            s.saved[i].shrink_to_fit();
+            s.saved[i] = {};
         }
         return;
     }
@@ -111,8 +111,8 @@ void WINDMGMNT(int window, int action, const Rect& area) {
         if (window < 1) return;
         Rect r = area;
         if (window == 25) r = Rect{s.info_row, s.info_col, s.info_width, 1};
-        // A fresh string for the area; an allocation failure propagates.
-        std::string area(static_cast<size_t>(r.rows) * static_cast<size_t>(r.width) * 2 + 1, ' ');
+        // A fresh buffer for the area; an allocation failure propagates.
+        std::vector<plat::Cell> area(static_cast<size_t>(std::max(r.rows, 0)) * static_cast<size_t>(std::max(r.width, 0)));
         block_save(r.row, r.col, r.width, r.rows, area);
         s.saved[window] = std::move(area);
         if (window == 25) {
@@ -123,12 +123,11 @@ void WINDMGMNT(int window, int action, const Rect& area) {
         Rect r{s.rec[window].row, s.rec[window].col, s.rec[window].width, s.rec[window].rows};
         if (window == 25) r = Rect{s.rec[25].row > 0 ? s.info_row : 0, s.info_col, s.info_width, 1};
         if (r.row == 0) return;
-        const size_t need = static_cast<size_t>(r.rows) * static_cast<size_t>(r.width) * 2;
+        const size_t need = static_cast<size_t>(r.rows) * static_cast<size_t>(r.width);
         if (r.rows <= 0 || r.width <= 0 || s.saved[window].size() < need) return;   // nothing saved
         block_restore(r.row, r.col, r.width, r.rows, s.saved[window]);
     } else if (action == 2) {
-        s.saved[window] = std::string(1, ' ');
-        s.saved[window].shrink_to_fit();
+        s.saved[window] = {};
         s.rec[window] = WindowRecord{};
     }
 }
@@ -201,7 +200,7 @@ void MAKEWIND(int window, const std::string& title, int& row, int& col, int widt
     std::string shown = !title.empty() && title[0] == '@' ? title.substr(1) : title;
     int tcol = !title.empty() && title[0] == '@' ? 100 : 1;
     int trow = 0;
-    if (shown.size() > static_cast<size_t>(std::max(0, width - 2))) shown.resize(std::max(0, width - 2));
+    shown = text::cut_to_width(shown, std::max(0, width - 2));
     s.current_window = window;
     if (style >= 100) {
         int linetype = border_type();
@@ -213,7 +212,7 @@ void MAKEWIND(int window, const std::string& title, int& row, int& col, int widt
         if (rows == 1) {
             tcol = 0;
             shown = !title.empty() && title[0] == '@' ? title.substr(1) : title;
-            if (shown.size() > static_cast<size_t>(std::max(0, width))) shown.resize(std::max(0, width));
+            shown = text::cut_to_width(shown, std::max(0, width));
         } else {
             s.text_colour &= 0x7F;
         }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "text/codec.h"
+#include "text/unicode.h"
 #include "toolkit/core/internal.h"
 
 namespace tk {
@@ -32,6 +34,7 @@ void LINEW(int row, int& linetype) {
     line.push_back(g[0]);
     if (s.frame_width > 2) line.append(static_cast<size_t>(s.frame_width - 2), g[1]);
     line.push_back(g[2]);
+    line = text::cp437_to_utf8(line);
     s.highlight_index = 81;
     detail::aprintw(line, row, 0);
 }
@@ -66,9 +69,9 @@ void INFOLINE(int row, int col, int width, int attr) {
 void PRINTINFO(const std::string& text) {
     State& s = S();
     if (s.info_row == 0) return;
-    std::string line(static_cast<size_t>(s.info_width), ' ');
-    const std::string all = s.info_prefix + text;
-    line.replace(0, std::min(all.size(), line.size()), all, 0, std::min(all.size(), line.size()));
+    // The text cut to the line's cells, blanks after it.
+    std::string line = text::cut_to_width(s.info_prefix + text, s.info_width);
+    line.append(static_cast<size_t>(std::max(0, s.info_width - text::width(line))), ' ');
     APRINT(line, s.info_row, s.info_col, s.info_colour);
 }
 

@@ -2,6 +2,7 @@
 // the only routines that read or write them, and the hardware cursor.
 #include <algorithm>
 
+#include "text/unicode.h"
 #include "toolkit/input/field_state.h"
 
 #include "toolkit/core/state.h"
@@ -17,6 +18,15 @@ plat::Cell* cell(int i) {
     int at = F().offset + i;
     if (at < 0 || at >= CELLS) return nullptr;
     return &screen().cells[static_cast<size_t>(at)];
+}
+
+// Moves the character of cell from to cell to; the attribute stays.
+void move_char(int to, int from) {
+    plat::Cell* t = cell(to);
+    if (!t) return;
+    const plat::Cell* f = cell(from);
+    t->ch = f ? f->ch : U' ';
+    t->mark = f ? f->mark : 0;
 }
 
 struct SavedCursor {
@@ -39,19 +49,43 @@ void SCRNINDEX() {
     f.offset = (f.row - 1) * plat::CellBuffer::COLS + (f.col - 1);
 }
 
-uint8_t cell_char(int i) {
+char32_t cell_char(int i) {
     plat::Cell* c = cell(i);
-    return c ? c->ch : ' ';
+    return c ? c->ch : U' ';
 }
 
-void PRNTCHAR(int i, uint8_t ch) {
-    if (plat::Cell* c = cell(i)) c->ch = ch;
+void PRNTCHAR(int i, char32_t ch) {
+    if (plat::Cell* c = cell(i)) {
+        c->ch = ch;
+        c->mark = 0;
+    }
 }
 
 void paint_attr(int attr) {
     for (int i = 0; i < F().width; ++i)
         if (plat::Cell* c = cell(i)) c->attr = static_cast<uint8_t>(attr);
 }
+
+int write_text(std::string_view text) {
+    const FieldState& f = F();
+    int used = 0;
+    for (size_t i = 0; i < text.size();) {
+        const text::Glyph g = text::next_glyph(text, i);
+        if (g.width == 0) continue;
+        if (used + g.width > f.width) break;
+        PRNTCHAR(used, g.ch);
+        if (plat::Cell* c = cell(used)) c->mark = g.mark;
+        if (g.width == 2) PRNTCHAR(used + 1, plat::RIGHT_HALF);
+        used += g.width;
+    }
+    for (int i = used; i < f.width; ++i) PRNTCHAR(i, ' ');
+    settle_edges(f.offset, f.offset + f.width);
+    return used;
+}
+
+int cells_at(int i) { return cell_char(i + 1) == plat::RIGHT_HALF && i + 1 < F().width ? 2 : 1; }
+
+int cells_before(int i) { return i >= 2 && cell_char(i - 1) == plat::RIGHT_HALF ? 2 : 1; }
 
 void BLANK_FIELD() {
     FieldState& f = F();
@@ -60,42 +94,56 @@ void BLANK_FIELD() {
     f.cursor = 0;
 }
 
-// Closes the gap at the cursor; the length has already been lowered.
-void SHIFTL() {
+// Closes a gap of n cells at the cursor; the length has already been lowered.
+void SHIFTL(int n) {
     FieldState& f = F();
-    for (int i = f.cursor; i < f.length; ++i) PRNTCHAR(i, cell_char(i + 1));
-    PRNTCHAR(f.length, ' ');
+    for (int i = f.cursor; i < f.length; ++i) move_char(i, i + n);
+    for (int i = f.length; i < f.length + n; ++i) PRNTCHAR(i, ' ');
 }
 
-// Opens a gap at the cursor (last cell first) and writes ch into it; the
-// length has not been raised yet.
-void SHIFTR(uint8_t ch) {
+// Opens a gap of n cells at the cursor (last cell first) and writes ch into
+// it; the length has not been raised yet.
+void SHIFTR(char32_t ch, int n) {
     FieldState& f = F();
-    for (int i = f.length; i > f.cursor; --i) PRNTCHAR(i, cell_char(i - 1));
+    for (int i = f.length + n - 1; i >= f.cursor + n; --i) move_char(i, i - n);
     PRNTCHAR(f.cursor, ch);
+    if (n == 2) PRNTCHAR(f.cursor + 1, plat::RIGHT_HALF);
+}
+
+void join_mark(char32_t mark) {
+    FieldState& f = F();
+    if (f.cursor <= 0) return;
+    plat::Cell* c = cell(f.cursor - cells_before(f.cursor));
+    if (!c) return;
+    std::string joined = text::utf8_of(c->ch);
+    if (c->mark) text::append_utf8(joined, c->mark);
+    text::append_utf8(joined, mark);
+    joined = text::nfc(joined);
+    size_t i = 0;
+    const text::Glyph g = text::next_glyph(joined, i);
+    // Composed into one character, or kept as the mark it carries.
+    if (text::char_width(g.ch) == text::char_width(c->ch)) {
+        c->ch = g.ch;
+        c->mark = g.mark;
+    }
 }
 
 void TO_RTRN(std::string& work) {
     FieldState& f = F();
-    for (int i = 0; i < f.length && i < static_cast<int>(work.size()); ++i)
-        work[static_cast<size_t>(i)] = static_cast<char>(cell_char(i));
+    work.clear();
+    for (int i = 0; i < f.length; ++i) {
+        const plat::Cell* c = cell(i);
+        if (!c || c->ch == plat::RIGHT_HALF) continue;
+        text::append_utf8(work, c->ch);
+        if (c->mark) text::append_utf8(work, c->mark);
+    }
 }
 
-int INSTRING(uint8_t ch, const uint8_t* run, int count, int stride) {
-    for (int i = 0; i < count; ++i)
-        if (run[static_cast<ptrdiff_t>(i) * stride] == ch) return count - i;
-    return 0;
-}
-
-bool field_holds(uint8_t ch) {
+bool field_holds(char32_t ch) {
     FieldState& f = F();
-    int from = std::max(0, f.offset);
-    int n = std::min(f.length, CELLS - from);
-    if (n <= 0) return false;
-    // cells are (character, attribute) pairs, so the characters lie two bytes apart
-    const auto* run = reinterpret_cast<const uint8_t*>(&screen().cells[static_cast<size_t>(from)]);
-    static_assert(sizeof(plat::Cell) == 2);
-    return INSTRING(ch, run, n, 2) > 0;
+    for (int i = 0; i < f.length; ++i)
+        if (cell_char(i) == ch) return true;
+    return false;
 }
 
 void CURPOS() {

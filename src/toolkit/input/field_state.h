@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "toolkit/core/state.h"
 
@@ -91,30 +92,37 @@ void ATTRCODE(const std::string& code);   // upper-cased code, width from F()
 
 // ---- values (value_format.cpp)
 std::string clean_value(const std::string& s);   // trimmed; all-NUL becomes empty
-unsigned char fold_upper(unsigned char c);
-unsigned char fold_lower(unsigned char c);
+char32_t fold_upper(char32_t c);
+char32_t fold_lower(char32_t c);
 std::string fold_case(const std::string& s, int casemode);
 char date_separator();
 bool date_valid(const std::string& value);       // with F().width and the date format
 
 // ---- the field's cells in screen memory (field_cells.cpp)
+// The field's text is counted in cells: a wide character takes two, the
+// second holding plat::RIGHT_HALF, and the cursor never stands between them.
 void SCRNINDEX();
-uint8_t cell_char(int i);                        // character of field cell i
-void PRNTCHAR(int i, uint8_t ch);
+char32_t cell_char(int i);                       // character of field cell i
+void PRNTCHAR(int i, char32_t ch);
 void paint_attr(int attr);                       // all width cells
+// Writes text over the width cells (whole characters that fit, then
+// blanks); returns the cells the text took.
+int write_text(std::string_view text);
+int cells_at(int i);                             // cells of the character at cell i: 1 or 2
+int cells_before(int i);                         // cells of the character that ends before cell i
 void BLANK_FIELD();
-void SHIFTL();
-void SHIFTR(uint8_t ch);
-void TO_RTRN(std::string& work);
-int INSTRING(uint8_t ch, const uint8_t* run, int count, int stride);
-bool field_holds(uint8_t ch);                    // in the length characters of the field
+void SHIFTL(int n = 1);                          // closes n cells at the cursor
+void SHIFTR(char32_t ch, int n = 1);             // opens n cells at the cursor, ch in them
+void join_mark(char32_t mark);                   // onto the character before the cursor
+void TO_RTRN(std::string& work);                 // the text of the length cells, UTF-8
+bool field_holds(char32_t ch);                   // in the length cells of the field
 void CURPOS();
 void CURSIZ();
 void GETCUR();
 void SETCUR();
 
 // ---- the editing loop (fillfld.cpp)
-bool LOOKFOR(uint8_t ch, const std::string& allowed);
+bool LOOKFOR(char32_t ch, const std::string& allowed);
 void FILLFLD(const std::string& value, std::string& work, const std::string& allowed);
 
 // ---- input screens (multinpt.cpp, setinpt.cpp)

@@ -2,6 +2,7 @@
 // field's screen cells and ends with a key code.
 #include <algorithm>
 
+#include "text/unicode.h"
 #include "toolkit/input/field_state.h"
 
 namespace tk::input {
@@ -17,7 +18,8 @@ bool has_bit(int bit) { return (F().exit_set >> bit) & 1; }
 // A typed character; returns a key code (13 after an auto-advance) or 0.
 int typed(int k, const std::string& allowed) {
     FieldState& f = F();
-    uint8_t ch = static_cast<uint8_t>(k);
+    char32_t ch = k < 128 ? static_cast<char32_t>(k) : plat::keys::typed_char(k);
+    if (ch == 0) return 0;
     if (f.type == TYPE_TEXT) {
         if (f.casemode > 0) ch = fold_upper(ch);
         else if (f.casemode < 0) ch = fold_lower(ch);
@@ -26,28 +28,40 @@ int typed(int k, const std::string& allowed) {
         if (!LOOKFOR(ch, allowed)) return 0;
         if (f.type == TYPE_NUMBER) {
             if (ch == '-' && f.cursor != 0) return 0;
-            if (ch == static_cast<uint8_t>(S().decimal_char)) {
+            if (ch == static_cast<char32_t>(S().decimal_char)) {
                 if (f.decimals == 0) return 0;
                 if (!f.first_key && field_holds(ch)) return 0;
             }
         }
     }
 
+    // A combining mark joins the character before the cursor.
+    const int w = text::char_width(ch);
+    if (w == 0) {
+        if (!(f.first_key && f.cursor == 0)) join_mark(ch);
+        f.first_key = 0;
+        return 0;
+    }
+
     // first-key rule: the first character typed on the first cell replaces the value
     if (f.first_key && f.cursor == 0 && f.length > 0) BLANK_FIELD();
     f.first_key = 0;
 
+    // A wide character needs two cells: where only one is left it is
+    // refused as any character is in a full field.
     if (f.mode == MODE_OVERWRITE) {
-        if (f.cursor >= f.width) return 0;
-        PRNTCHAR(f.cursor, ch);
-        ++f.cursor;
-        if (f.cursor > f.length) ++f.length;
-    } else {
-        if (f.length >= f.width) return 0;
-        SHIFTR(ch);
-        ++f.length;
-        ++f.cursor;
+        const int old = f.cursor < f.length ? cells_at(f.cursor) : 0;
+        if (f.cursor >= f.width || f.length - old + w > f.width || f.cursor + w > f.width) return 0;
+        if (old > 0) {
+            f.length -= old;
+            SHIFTL(old);
+        }
+    } else if (f.length + w > f.width) {
+        return 0;
     }
+    SHIFTR(ch, w);
+    f.length += w;
+    f.cursor += w;
     CURPOS();
     if (f.cursor == f.width && f.screen_mode && f.auto_advance == 1) {
         f.auto_advance = 2;
@@ -73,9 +87,10 @@ int character_key(int k, const std::string& allowed) {
         case 9: return f.screen_mode ? 15 : 0;
         case 8:
             if (!f.view_only && f.cursor > 0) {
-                --f.cursor;
-                --f.length;
-                SHIFTL();
+                const int n = cells_before(f.cursor);
+                f.cursor -= n;
+                f.length -= n;
+                SHIFTL(n);
                 CURPOS();
             }
             return 0;
@@ -108,7 +123,7 @@ int scan_key(int scan) {
     switch (scan) {
         case 75:   // Left
             if (f.cursor > 0) {
-                --f.cursor;
+                f.cursor -= cells_before(f.cursor);
                 CURPOS();
                 return 0;
             }
@@ -116,7 +131,7 @@ int scan_key(int scan) {
         case 77:   // Right
             if (f.view_only) return 15;
             if (f.cursor < f.length) {
-                ++f.cursor;
+                f.cursor += cells_at(f.cursor);
                 f.first_key = 0;
                 CURPOS();
                 return 0;
@@ -124,9 +139,10 @@ int scan_key(int scan) {
             return f.screen_mode ? 15 : 0;
         case 83:   // Del
             if (!f.view_only && f.cursor < f.length) {
-                --f.length;
+                const int n = cells_at(f.cursor);
+                f.length -= n;
                 f.first_key = 0;
-                SHIFTL();
+                SHIFTL(n);
             }
             return 0;
         case 82:   // Ins
@@ -168,8 +184,10 @@ int scan_key(int scan) {
 
 }  // namespace
 
-bool LOOKFOR(uint8_t ch, const std::string& allowed) {
-    return INSTRING(ch, reinterpret_cast<const uint8_t*>(allowed.data()), static_cast<int>(allowed.size()), 1) > 0;
+bool LOOKFOR(char32_t ch, const std::string& allowed) {
+    for (size_t i = 0; i < allowed.size();)
+        if (text::next_char(allowed, i) == ch) return true;
+    return false;
 }
 
 void FILLFLD(const std::string& value, std::string& work, const std::string& allowed) {
@@ -178,9 +196,7 @@ void FILLFLD(const std::string& value, std::string& work, const std::string& all
     f.first_key = 1;
     SCRNINDEX();
     paint_attr(f.attr);
-    f.length = static_cast<int>(value.size()) < f.width ? static_cast<int>(value.size()) : f.width;
-    for (int i = 0; i < f.width; ++i)
-        PRNTCHAR(i, i < f.length ? static_cast<uint8_t>(value[static_cast<size_t>(i)]) : ' ');
+    f.length = write_text(value);
     f.cursor = 0;
     f.mode = MODE_INSERT;
     CURPOS();
@@ -196,6 +212,7 @@ void FILLFLD(const std::string& value, std::string& work, const std::string& all
             if (target != 0 && target == R().current) {
                 if (!f.view_only) {
                     f.cursor = std::min(S().mouse_col - f.col, f.length);
+                    if (f.cursor > 0 && cell_char(f.cursor) == plat::RIGHT_HALF) --f.cursor;
                     f.first_key = 0;
                     CURPOS();
                 }
@@ -207,7 +224,7 @@ void FILLFLD(const std::string& value, std::string& work, const std::string& all
                 break;
             }
         }
-        if (k > 0 && k < 256) code = character_key(k, allowed);
+        if ((k > 0 && k < 256) || k > plat::keys::CHAR_KEY) code = character_key(k, allowed);
         else if (k >= 256) code = scan_key(k >> 8);
         if (code == 0) continue;
         if (code != 27 && code != 28 && f.exit_filter) {

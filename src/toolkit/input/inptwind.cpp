@@ -2,6 +2,7 @@
 // also the field editor of the input screens, which call it in screen mode.
 #include <cmath>
 
+#include "text/unicode.h"
 #include "toolkit/input/field_state.h"
 
 namespace tk {
@@ -25,7 +26,7 @@ void open_input_window(const std::string& title, int row, int col, int attr, int
         f.attr = g.attr;
         return;
     }
-    const int t = static_cast<int>(title.size());
+    const int t = text::width(title);
     const int w = f.width;
     int rows = 1, width = t + w, e = 0;
     if (style >= 100) {
@@ -60,8 +61,8 @@ void open_input_window(const std::string& title, int row, int col, int attr, int
 void redraw_field(const std::string& value) {
     FieldState& f = F();
     RunState& r = R();
-    std::string text = value.substr(0, static_cast<size_t>(f.width));
-    std::string pad(static_cast<size_t>(f.width) - text.size(), ' ');
+    std::string text = text::cut_to_width(value, f.width);
+    std::string pad(static_cast<size_t>(f.width - text::width(text)), ' ');
     text = f.type == TYPE_NUMBER ? pad + text : text + pad;
     APRINT(text, f.row, f.col, r.has_remembered ? r.remembered_attr : f.attr);
 }
@@ -79,7 +80,8 @@ void INPTWIND(const std::string& title, const std::string& code, int row, int co
     f.attr = (attr % 1000) & 127;
 
     std::string ucode = code;
-    for (char& ch : ucode) ch = static_cast<char>(fold_upper(static_cast<unsigned char>(ch)));
+    for (char& ch : ucode)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     ATTRCODE(ucode);
     if (f.type == TYPE_BAD_WIDTH) fatal(40, 1);
     if (f.type == TYPE_BAD_CODE) fatal(40, 2);
@@ -108,8 +110,8 @@ void INPTWIND(const std::string& title, const std::string& code, int row, int co
             TRUNCATE(value, f.width, f.zerofill);
             if (static_cast<int>(value.size()) > f.width) value.clear();
         }
-    } else if (static_cast<int>(value.size()) > f.width) {
-        value.resize(static_cast<size_t>(f.width));
+    } else if (text::width(value) > f.width) {
+        value = text::cut_to_width(value, f.width);
     }
     const std::string start = value;
     // A view-only field cannot be typed in, so its value is not checked
@@ -129,7 +131,7 @@ void INPTWIND(const std::string& title, const std::string& code, int row, int co
             if (f.screen_mode || f.exit_filter) continue;
             break;
         }
-        value = trim_blanks(work.substr(0, static_cast<size_t>(f.length)));
+        value = trim_blanks(work);
         if (view_only) break;
         if (f.type == TYPE_NUMBER) {
             std::string t = value;

@@ -1,5 +1,6 @@
 // Running an input screen: MULTINPT with PRNTINPT (drawing fields), PREINPT
 // (finding and loading the next field) and AFTINPT (moving after a field).
+#include "text/unicode.h"
 #include "toolkit/input/field_state.h"
 
 namespace tk {
@@ -57,15 +58,16 @@ void PRNTINPT(const ScreenTable& sc, const StrArray& values, int first, int coun
         paint_attr(r.attr);
         const std::string& v = values[static_cast<size_t>(i)];
         const auto w = static_cast<size_t>(r.width);
+        const auto vw = static_cast<size_t>(text::width(v));
         std::string text;
-        if (v.size() > w) {
-            text = is_number_letter(letter) ? std::string(w, '*') : v.substr(0, w);
+        if (vw > w) {
+            text = is_number_letter(letter) ? std::string(w, '*') : v;
         } else if (is_number_letter(letter) && !is_zerofill_letter(letter)) {
-            text = std::string(w - v.size(), ' ') + v;
+            text = std::string(w - vw, ' ') + v;
         } else {
-            text = v + std::string(w - v.size(), ' ');
+            text = v;
         }
-        for (size_t c = 0; c < w; ++c) PRNTCHAR(static_cast<int>(c), static_cast<uint8_t>(text[c]));
+        write_text(text);
     }
 }
 

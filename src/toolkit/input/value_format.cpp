@@ -2,6 +2,7 @@
 // check.
 #include <cmath>
 
+#include "text/unicode.h"
 #include "toolkit/input/field_state.h"
 #include "toolkit/toolkit.h"
 
@@ -15,34 +16,35 @@ std::string clean_value(const std::string& s) {
 
 // Case folding knows the four accented pairs of code page 437 besides A-Z:
 // ü Ü, ö Ö, ä Ä, ñ Ñ.
-unsigned char fold_upper(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+char32_t fold_upper(char32_t c) {
+    if (c >= 'a' && c <= 'z') return c - 32;
     switch (c) {
-        case 129: return 154;
-        case 148: return 153;
-        case 132: return 142;
-        case 164: return 165;
+        case U'ü': return U'Ü';
+        case U'ö': return U'Ö';
+        case U'ä': return U'Ä';
+        case U'ñ': return U'Ñ';
         default: return c;
     }
 }
 
-unsigned char fold_lower(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+char32_t fold_lower(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 32;
     switch (c) {
-        case 154: return 129;
-        case 153: return 148;
-        case 142: return 132;
-        case 165: return 164;
+        case U'Ü': return U'ü';
+        case U'Ö': return U'ö';
+        case U'Ä': return U'ä';
+        case U'Ñ': return U'ñ';
         default: return c;
     }
 }
 
 std::string fold_case(const std::string& s, int casemode) {
-    std::string r = s;
-    if (casemode == 0) return r;
-    for (char& ch : r) {
-        unsigned char u = static_cast<unsigned char>(ch);
-        ch = static_cast<char>(casemode > 0 ? fold_upper(u) : fold_lower(u));
+    if (casemode == 0) return s;
+    std::string r;
+    r.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const char32_t c = text::next_char(s, i);
+        text::append_utf8(r, casemode > 0 ? fold_upper(c) : fold_lower(c));
     }
     return r;
 }

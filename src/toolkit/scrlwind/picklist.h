@@ -66,7 +66,7 @@ struct List {
     int width = 0;            // frame width
     int longest = 0;
     int max_firstcol = 0;
-    std::string letters;
+    std::u32string letters;   // the first letter of each item, in capitals
     std::vector<int> positions;
     std::string marks;
     Colours colours;

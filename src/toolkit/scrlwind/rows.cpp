@@ -4,6 +4,9 @@
 // visible rows (or on the heading line) of the current window by itself.
 #include <algorithm>
 
+#include "text/codec.h"
+#include "text/unicode.h"
+
 #include "toolkit/scrlwind/picklist.h"
 
 namespace tk::scrl {
@@ -46,12 +49,9 @@ void write_row(List& l, int row, int i, bool bar) {
     // The mark, then the item from firstcol on, in a field that fills the
     // interior up to one blank before the right border. A hot letter's "@"
     // is not shown, so its field is one longer.
-    std::string src(1, l.marks[at]);
-    const std::string& it = l.items[at];
-    if (static_cast<size_t>(l.firstcol - 1) < it.size()) src += it.substr(static_cast<size_t>(l.firstcol - 1));
     const int field = (pos >= 3 && pos <= 99) ? l.width - 2 : l.width - 3;
-    std::string text(static_cast<size_t>(std::max(field, 0)), ' ');
-    std::copy_n(src.begin(), std::min(src.size(), text.size()), text.begin());
+    std::string text = text::cp437_to_utf8(std::string(1, l.marks[at]));
+    if (field > 1) text += text::cells_of(l.items[at], l.firstcol - 1, field - 1);
     text += ' ';
 
     State& s = S();
@@ -76,17 +76,13 @@ void draw_page(List& l, int top) {
 
 void write_heading(const List& l) {
     if (S().style < 100 || l.heading.empty()) return;
-    std::string text(static_cast<size_t>(std::max(l.width - 4, 0)), ' ');
-    if (static_cast<size_t>(l.firstcol - 1) < l.heading.size()) {
-        const std::string part = l.heading.substr(static_cast<size_t>(l.firstcol - 1));
-        std::copy_n(part.begin(), std::min(part.size(), text.size()), text.begin());
-    }
+    const std::string text = text::cells_of(l.heading, l.firstcol - 1, std::max(l.width - 4, 0));
     put(text, -1, 2, S().text_colour, 100);
 }
 
 void clear_position_mark(List& l) {
     if (l.mark_row < 1 || l.mark_row > l.visible) return;
-    put(std::string(1, static_cast<char>(vertical_border())), l.mark_row, l.width - 1,
+    put(text::cp437_to_utf8(std::string(1, static_cast<char>(vertical_border()))), l.mark_row, l.width - 1,
         S().frame_colour, 100);
 }
 

@@ -2,6 +2,7 @@
 // item, line and firstcol between calls; everything else is rebuilt here.
 #include <algorithm>
 
+#include "text/unicode.h"
 #include "toolkit/scrlwind/picklist.h"
 
 namespace tk {
@@ -71,8 +72,7 @@ void move(List& l, int step) {
 // after the current one (from the current one with option A) to the end,
 // then from the first. 0 when there is none.
 int find_letter(const List& l, int key) {
-    char c = static_cast<char>(key);
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char32_t c = key < 32 ? static_cast<char32_t>(key) : text::upper(plat::keys::typed_char(key));
     const int from = l.option(OPT_A) ? l.item : l.item + 1;
     for (int i = from; i <= l.count; ++i)
         if (l.letters[static_cast<size_t>(i)] == c) return i;
@@ -235,7 +235,7 @@ void SCRLWIND(const StrArray& items, const StrArray& infos, const std::string& h
         } else if ((key == ' ' || key == 16) && marking && !l.edge_exit()) {
             toggle_all_marks(l);
             quiet = true;
-        } else if (key >= 1 && key <= 255 && !l.edge_exit()) {
+        } else if (((key >= 1 && key <= 255) || key > CHAR_KEY) && !l.edge_exit()) {
             const int found = find_letter(l, key);
             if (found != 0) {
                 step = found - l.item;

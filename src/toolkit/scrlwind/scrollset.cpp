@@ -3,13 +3,20 @@
 // caller's firstcol, item and line, which may be left over from another list.
 #include <algorithm>
 
+#include "text/unicode.h"
+
 #include "toolkit/scrlwind/picklist.h"
 
 namespace tk::scrl {
 
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// The first character of s in capitals, 0 for an empty s.
+char32_t first_upper(std::string_view s) {
+    if (s.empty()) return 0;
+    size_t i = 0;
+    return text::upper(text::next_char(s, i));
+}
 
 // Item and line for a list of count items in v rows. The highlighted item
 // always stands on its own row of the page, and the page never starts above
@@ -53,32 +60,32 @@ bool SCROLLSET(List& l) {
     const int v = s.text_height - 2;
     l.visible = v;
     l.width = s.frame_width;
-    l.letters.assign(static_cast<size_t>(l.count) + 1, '\0');
+    l.letters.assign(static_cast<size_t>(l.count) + 1, U'\0');
     l.positions.assign(static_cast<size_t>(l.count) + 1, POS_NONE);
     l.longest = 0;
 
     for (int i = 1; i <= l.count; ++i) {
         const std::string& it = l.items[static_cast<size_t>(i)];
         const int len = static_cast<int>(it.size());
-        l.longest = std::max(l.longest, len);
+        l.longest = std::max(l.longest, text::width(it));
         const size_t at = static_cast<size_t>(i);
         if (len == 1 && l.count <= v && i >= 2 && i < v && it == "-") {
-            l.letters[at] = '\0';
+            l.letters[at] = U'\0';
             l.positions[at] = POS_SEPARATOR;
         } else if (l.hot == 0) {
-            l.letters[at] = len > 0 ? upper(it[0]) : '\0';
+            l.letters[at] = first_upper(it);
             l.positions[at] = POS_NONE;
         } else {
             // The hot letter is the one before an "@" from the third
             // character on; the mark column moves it one place right.
             size_t q = len >= 3 ? it.find('@', 2) : std::string::npos;
             if (q != std::string::npos) {
-                l.letters[at] = upper(it[q - 1]);
+                l.letters[at] = first_upper(std::string_view(it).substr(q - 1));
                 l.positions[at] = static_cast<int>(q) + 1;
             } else {
-                l.letters[at] = len > 0 ? upper(it[0]) : '\0';
+                l.letters[at] = first_upper(it);
                 l.positions[at] = 2;
-                if (len > l.width - 4) return false;
+                if (text::width(it) > l.width - 4) return false;
             }
         }
     }
