@@ -348,11 +348,12 @@ Step DIAL_2() {
 // machine only through platform/ports.h.
 bool include_allowed(const std::string& file, const std::string& included) {
     static const std::vector<std::pair<std::string, std::vector<std::string>>> RULES{
-        {"toolkit/", {"toolkit/", "platform/ports.h"}},
-        {"app/flow/", {"app/flow/", "toolkit/toolkit.h", "platform/ports.h"}},
-        {"app/dialing/", {"app/dialing/", "app/flow/", "toolkit/toolkit.h", "platform/ports.h"}},
-        {"platform/", {"platform/"}},
-        {"cli/", {"cli/", "platform/", "app/flow/file_names.h"}},
+        {"text/", {"text/", "platform/cp437.h"}},
+        {"toolkit/", {"toolkit/", "platform/ports.h", "text/"}},
+        {"app/flow/", {"app/flow/", "toolkit/toolkit.h", "platform/ports.h", "text/"}},
+        {"app/dialing/", {"app/dialing/", "app/flow/", "toolkit/toolkit.h", "platform/ports.h", "text/"}},
+        {"platform/", {"platform/", "text/"}},
+        {"cli/", {"cli/", "platform/", "text/", "app/flow/file_names.h"}},
         {"main.cpp", {""}},
     };
     for (const auto& [layer, allowed] : RULES) {
@@ -378,6 +379,9 @@ TEST(ArchitectureDoc, IncludesGoOnlyDown) {
         {"app/dialing/dialing.cpp", "app/flow/state.h", true},
         {"toolkit/scrlwind/rows.cpp", "toolkit/core/state.h", true},
         {"main.cpp", "platform/wiring/wiring.h", true},
+        {"text/codec.cpp", "platform/ports.h", false},
+        {"text/unicode.cpp", "platform/cp437.h", true},
+        {"toolkit/core/screen.cpp", "platform/cp437.h", false},
     };
     for (const Case& c : cases) EXPECT_EQ(include_allowed(c.file, c.included), c.allowed) << c.file << " " << c.included;
 

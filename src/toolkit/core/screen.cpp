@@ -5,7 +5,7 @@
 // program's frames and lines are code page 437 bytes.
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "text/codec.h"
 #include "text/unicode.h"
 #include "toolkit/core/internal.h"
 
@@ -142,9 +142,9 @@ void frame_line(int row, int col, int w, uint8_t left, uint8_t fill, uint8_t rig
     w = std::min(w, ROW_CELLS);
     plat::Cell line[ROW_CELLS];
     const uint8_t a = static_cast<uint8_t>(S().text_colour & 0xFF);
-    for (int i = 0; i < w; ++i) line[i] = plat::Cell{plat::cp437_to_unicode(fill), a, 0};
-    line[0].ch = plat::cp437_to_unicode(left);
-    if (w > 1) line[w - 1].ch = plat::cp437_to_unicode(right);
+    for (int i = 0; i < w; ++i) line[i] = plat::Cell{text::cp437_cell(fill), a, 0};
+    line[0].ch = text::cp437_cell(left);
+    if (w > 1) line[w - 1].ch = text::cp437_cell(right);
     store_run(line, w, screen_index(row - 1, col - 1));
 }
 
