@@ -2,6 +2,7 @@
 // command line, settles the working directory, puts the real machine under
 // the program (platform/wiring: terminal, serial line, files of the working
 // directory, other programs) and runs the flow from its first step.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,8 @@ constexpr int EXIT_NO_DEMO = 1;        // the simulator did not come up
 constexpr int EXIT_INTERNAL = 3;
 
 std::string g_workdir;
+// Said on the main list when the directory named with --dir is not the user's own.
+std::string g_dir_notice;
 
 // A problem screen's cause, with the working directory when it does not
 // name it already. Printed through plat::shown(), as is every path below: a
@@ -65,6 +68,28 @@ bool enter_workdir(const cli::Options& options) {
     }
     char buf[PATH_MAX];
     g_workdir = ::getcwd(buf, sizeof buf) ? buf : choice.path;
+    // A directory somebody else prepared (another user's, or one every user
+    // may write to) may hold links and files put there to be written
+    // through: it is used only when named.
+    struct stat st {};
+    if (::stat(".", &st) != 0) {
+        std::fprintf(stderr, "telvix: %s: %s\n", g_workdir.c_str(), std::strerror(errno));
+        return false;
+    }
+    // TODO(escape): the directory's and the owner's names come from outside;
+    // shown through the helper that escapes control characters once it is there.
+    const std::string foreign =
+        cli::foreign_directory(st.st_uid, st.st_mode, ::geteuid(), cli::user_name(st.st_uid));
+    if (!foreign.empty()) {
+        if (!choice.named) {
+            std::fprintf(stderr,
+                         "telvix: %s %s: the program does not keep your files there unless it is named "
+                         "with --dir\n",
+                         g_workdir.c_str(), foreign.c_str());
+            return false;
+        }
+        g_dir_notice = "This directory " + foreign + " (named with --dir)";
+    }
     return true;
 }
 
@@ -146,6 +171,7 @@ int main(int argc, char** argv) {
 
     app::register_flow_steps();
     app::register_dialing_steps();
+    app::set_standing_notice(g_dir_notice);
     try {
         app::check_steps();
         const int status = app::run(app::Step::PROGRAM_START);

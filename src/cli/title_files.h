@@ -24,7 +24,13 @@ public:
     // Everything else is the working directory's own: each operation of
     // FilePort is handed on as it is.
     void replace(const std::string& name, std::string_view data) override { dir_.replace(name, data); }
-    void keep_copy(const std::string& from, const std::string& to) override { dir_.keep_copy(from, to); }
+    void keep_copy(const std::string& like, const std::string& to, std::string_view data) override {
+        dir_.keep_copy(like, to, data);
+    }
+    void set_kind_check(KindCheck check) override { dir_.set_kind_check(check); }
+    std::vector<std::string> recover_interrupted(const std::vector<std::string>& names) override {
+        return dir_.recover_interrupted(names);
+    }
     void lock_saves() override { dir_.lock_saves(); }
     void unlock_saves() override { dir_.unlock_saves(); }
     void append(const std::string& name, std::string_view data) override { dir_.append(name, data); }

@@ -69,6 +69,7 @@ WorkDirChoice choose_workdir(const Options& o, const Surroundings& s) {
     }
     if (!o.dir.empty()) {
         c.path = o.dir;
+        c.named = true;
         return c;
     }
     for (const std::string& name : OWN_FILES) {
@@ -102,7 +103,24 @@ bool make_directories(const std::string& path, std::string& error) {
         error = done + ": " + (err == EEXIST ? std::strerror(ENOTDIR) : std::strerror(err));
         return false;
     }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0700 &&
+        ::chmod(path.c_str(), 0700) != 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
     return true;
+}
+
+std::string foreign_directory(unsigned owner, unsigned mode, unsigned me, const std::string& owner_name) {
+    if (owner != me) return "belongs to " + owner_name;
+    if ((mode & S_IWOTH) && !(mode & S_ISVTX)) return "may be written to by every user";
+    return "";
+}
+
+std::string user_name(unsigned uid) {
+    if (const passwd* pw = ::getpwuid(static_cast<uid_t>(uid)); pw && pw->pw_name) return pw->pw_name;
+    return "user " + std::to_string(uid);
 }
 
 std::vector<std::string> title_image_places(const std::string& executable, const std::string& datadir_env,

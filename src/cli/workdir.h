@@ -40,14 +40,26 @@ std::string data_directory(const Surroundings& s);
 struct WorkDirChoice {
     std::string path;     // "" when none could be chosen
     bool make = false;    // to be made when missing (the data directory and the demo's)
+    bool named = false;   // named with --dir: used whoever it belongs to
     std::string error;    // why none could be chosen
 };
 
 WorkDirChoice choose_workdir(const Options& o, const Surroundings& s);
 
 // mkdir -p. Directories made are 0700: they hold the user's phone numbers
-// and call log. False with the path and the system's reason.
+// and call log; the last one is made 0700 also when it was there already
+// and is the user's (made more open by an installation, or under another
+// umask). False with the path and the system's reason.
 bool make_directories(const std::string& path, std::string& error);
+
+// Why a directory is not one to keep the user's files in without being
+// told so: it belongs to another user (its owner's name given), or every
+// user may write to it and it has no sticky bit, so anybody could have put
+// files or links there. "" for a directory of the user's own.
+std::string foreign_directory(unsigned owner, unsigned mode, unsigned me, const std::string& owner_name);
+
+// The name of the user with that id, or "user <id>" when it has none.
+std::string user_name(unsigned uid);
 
 // Where the title image is looked for after the working directory: the
 // directory named by TELVIX_DATADIR alone when it is set, else share/telvix

@@ -19,6 +19,9 @@ namespace plat {
 // step loop catches it and continues with the step of the error trap in force.
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
+    Failure(const std::string& what, bool no_room_) : std::runtime_error(what), no_room(no_room_) {}
+    // A write that found no room: a full disk, a quota or a file size limit.
+    bool no_room = false;
 };
 
 // Thrown by the headless platform's end_program() so that a test regains
@@ -208,8 +211,12 @@ struct FilePort {
     // refused; the new file keeps the old one's mode, owner and group; a
     // name that is a symbolic link has the file it names replaced.
     virtual void replace(const std::string& name, std::string_view data) = 0;
-    // Replaces `to` with the contents of `from`, made as open as `from` is.
-    virtual void keep_copy(const std::string& from, const std::string& to) { replace(to, read_all(from)); }
+    // Replaces `to` with data, made as open as the file `like` is (a backup
+    // of it).
+    virtual void keep_copy(const std::string& like, const std::string& to, std::string_view data) {
+        (void)like;
+        replace(to, data);
+    }
     // Appends the data whole or not at all; creates the file if missing.
     virtual void append(const std::string& name, std::string_view data) = 0;
     virtual void remove(const std::string& name) = 0;   // throws when it exists and cannot go
@@ -219,6 +226,19 @@ struct FilePort {
     // calls are counted. lock_saves throws when the lock cannot be had.
     virtual void lock_saves() {}
     virtual void unlock_saves() {}
+
+    // Whether bytes are what the named file holds: "" when they are, else
+    // what it should hold ("a phone list"). A symbolic link under one of the
+    // program's names is written through only to a file that passes it.
+    using KindCheck = std::string (*)(const std::string& name, std::string_view bytes);
+    virtual void set_kind_check(KindCheck check) { (void)check; }
+    // Puts back the files among names whose in-place write a kill cut
+    // short (their old contents are kept beside them until the write is
+    // done); one line for the user about each file put back.
+    virtual std::vector<std::string> recover_interrupted(const std::vector<std::string>& names) {
+        (void)names;
+        return {};
+    }
 
     // A file read piece by piece, so that the work and the memory follow
     // what is used of it, not its size. read() gives up to n bytes, 0 at

@@ -143,7 +143,14 @@ TEST(WorkDir, TitleFilesHandEveryOperationToTheWorkingDirectory) {
         std::string read_all(const std::string& n) override { calls.push_back("read " + n); return "x"; }
         bool exists(const std::string& n) override { calls.push_back("exists " + n); return true; }
         void replace(const std::string& n, std::string_view) override { calls.push_back("replace " + n); }
-        void keep_copy(const std::string& f, const std::string& t) override { calls.push_back("copy " + f + " " + t); }
+        void keep_copy(const std::string& f, const std::string& t, std::string_view) override {
+            calls.push_back("copy " + f + " " + t);
+        }
+        void set_kind_check(KindCheck) override { calls.push_back("kinds"); }
+        std::vector<std::string> recover_interrupted(const std::vector<std::string>& n) override {
+            calls.push_back("recover " + n.at(0));
+            return {};
+        }
         void append(const std::string& n, std::string_view) override { calls.push_back("append " + n); }
         void remove(const std::string& n) override { calls.push_back("remove " + n); }
         std::string path_of(const std::string& n) override { calls.push_back("path " + n); return n; }
@@ -156,14 +163,16 @@ TEST(WorkDir, TitleFilesHandEveryOperationToTheWorkingDirectory) {
     } dir;
     cli::TitleFiles files(dir, {});
     files.lock_saves();
-    files.keep_copy("telvix.dat", "telvix.bak");
+    files.keep_copy("telvix.dat", "telvix.bak", "");
+    files.set_kind_check(nullptr);
+    files.recover_interrupted({"telvix.dat"});
     files.replace("telvix.dat", "");
     files.append("telvix.log", "");
     files.remove("telvix.dat");
     EXPECT_EQ(files.path_of("telvix.log"), "telvix.log");
     files.open_reader("telvix.dat");
     files.unlock_saves();
-    EXPECT_EQ(dir.calls, (std::vector<std::string>{"lock", "copy telvix.dat telvix.bak", "replace telvix.dat",
+    EXPECT_EQ(dir.calls, (std::vector<std::string>{"lock", "copy telvix.dat telvix.bak", "kinds", "recover telvix.dat", "replace telvix.dat",
                                                    "append telvix.log", "remove telvix.dat", "path telvix.log",
                                                    "reader telvix.dat", "unlock"}));
 }

@@ -22,6 +22,7 @@ using faults::type_into;
 
 constexpr int NOBODY = 65534;
 const char* const DISK_FULL = "PROBLEM!  Your disk is full.  This";
+const char* const NOT_WRITTEN = "PROBLEM!  A file could not be written.";
 const char* const WRONG_DIRECTORY = "PROBLEM!  You are either in the wrong";
 const char* const NO_MEMORY = "PROBLEM!  The Telvix requires more free";
 
@@ -144,15 +145,16 @@ TEST(FaultsSavesE2E, WaitMessageIsShownWhileTheSaveWaits) {
 }
 
 // Files the user may not write, or cannot read: the screen of a failed
-// save (or of the load), and the file stays byte for byte. Run as an
-// ordinary user, as root may write anything.
+// save (or of the load) with the cause below it, and the file stays byte
+// for byte, and so does the backup of an earlier save. Run as an ordinary
+// user, as root may write anything.
 struct Protected {
     const char* what;
     const char* file;
     mode_t mode;
     int action;                 // 0 add, 1 delete, 2 configure, 3 only start
     const char* screen;
-    int status;                 // -1: the disk-full screen, a key, then the main screen
+    int status;                 // -1: the screen of a failed save, a key, then the main screen
 };
 
 void PrintTo(const Protected& c, std::ostream* os) { *os << c.what; }
@@ -179,6 +181,9 @@ TEST_P(ProtectedFile, IsNotReplaced) {
         GTEST_SKIP() << "the build tree is in a directory another user cannot enter";
     Dir dir;
     faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(THREE));
+    const std::string old_backup = faults::list_text({{"Older", "an earlier save", "555"}});
+    dir.write("telvix.bak", old_backup);
+    ASSERT_EQ(::chmod(dir.at("telvix.bak").c_str(), 0644), 0);
     ASSERT_EQ(::chown(dir.path.c_str(), NOBODY, NOBODY), 0);
     for (const auto& n : dir.names()) ASSERT_EQ(::chown(dir.at(n).c_str(), NOBODY, NOBODY), 0);
     ASSERT_EQ(::chmod(dir.at(c.file).c_str(), c.mode), 0);
@@ -200,6 +205,7 @@ TEST_P(ProtectedFile, IsNotReplaced) {
         }
     }
     ASSERT_TRUE(shows(s, c.screen));
+    EXPECT_TRUE(s.wait_until([&] { return s.row_text(24).find(c.file) != std::string::npos; }, "the cause on row 24"));
     if (c.status < 0) {
         s.type(e2e::keys::Enter);
         ASSERT_TRUE(count_is(s, 3));
@@ -210,12 +216,14 @@ TEST_P(ProtectedFile, IsNotReplaced) {
     }
     EXPECT_EQ(dir.read(c.file), before);
     EXPECT_EQ(mode_of(dir.at(c.file)), c.mode);
+    EXPECT_EQ(dir.read("telvix.bak"), old_backup);
+    EXPECT_EQ(mode_of(dir.at("telvix.bak")), 0644u);
     EXPECT_TRUE(work_files(dir).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FaultsSavesE2E, ProtectedFile,
-    ::testing::Values(Protected{"list_0444_add", "telvix.dat", 0444, 0, DISK_FULL, -1},
+    ::testing::Values(Protected{"list_0444_add", "telvix.dat", 0444, 0, NOT_WRITTEN, -1},
                       Protected{"list_0444_delete", "telvix.dat", 0444, 1, WRONG_DIRECTORY, 2},
                       Protected{"settings_0444_configure", "telvix.cnf", 0444, 2, WRONG_DIRECTORY, 2},
                       Protected{"list_unreadable", "telvix.dat", 0200, 3, WRONG_DIRECTORY, 2}),

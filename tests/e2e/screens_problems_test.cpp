@@ -2,6 +2,8 @@
 // in the middle of a cleared screen with its title and centred lines; the
 // program ending with a non-zero status and the text left readable, or,
 // for the full disk, a key that starts the program's flow again.
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -138,17 +140,17 @@ TEST(ProblemScreen, SettingsThatCannotBeSavedEndTheProgram) {
 
 // ---------------------------------------------------------------- the full disk
 
-// The sorted save cannot put the backup copy in place (a directory stands
-// there), as when the disk is full: the disk-full box waits for a key, then
-// the program starts over with the list as it was before the edit.
+// The sorted save finds no room for the new list (a file size limit below
+// its size): the disk-full box waits for a key, then the program starts
+// over with the list as it was before the edit.
 TEST(ProblemScreen, DiskFullWaitsForAKeyAndStartsOver) {
     TempDir dir;
     Layout l;
     l.entries = {{"Adams", "the first", "555-0001"}, {"Baker", "the second", "555-0002"}};
     lay_out(dir, l);
-    fs::create_directory(dir.at("telvix.bak"));
-    dir.write("telvix.bak/keep", "x");
-    e2e::Session s(e2e::binary("telvix"), options_in(dir));
+    e2e::Options o = options_in(dir);
+    o.limits = {{RLIMIT_FSIZE, static_cast<long long>(list_file(l.entries).size() / 2)}};
+    e2e::Session s(e2e::binary("telvix"), o);
     ASSERT_TRUE(wait_main(s, 2));
     ASSERT_TRUE(pick_option(s, 3));
     ASSERT_TRUE(s.wait_text(17, "Adams", 9));

@@ -224,10 +224,12 @@ TEST_F(AddEdit, LongNamesAreWrittenWhole) {
               file_of({{"Alpha", "3", "3"}, {long_a, "1", "1"}, {long_b, "2", "2"}}));
 }
 
-// A save that cannot be completed leaves the list file exactly as it was.
+// A save that cannot be completed leaves the list file and its backup
+// exactly as they were; a backup that does not fit after the list has been
+// saved costs only the backup.
 struct SaveFault {
     const char* what;
-    bool at_once;          // else: the backup fits, the list file does not
+    bool at_once;          // else: the list file fits, its backup does not
 };
 void PrintTo(const SaveFault& c, std::ostream* os) { *os << c.what; }
 
@@ -239,19 +241,26 @@ TEST_P(FailingSave, OldListStaysAndTheDiskFullTrapTakesOver) {
     const std::string old_bak = "the backup of an earlier save\r\n";
     h.write_file("telvix.bak", old_bak);
     const std::string before = file_of(THREE);
+    const std::string added = "Dawson\r\n\r\n\r\n";
 
     testing_files::FaultyFiles faulty(*h.files);
     if (c.at_once) faulty.fail_at_once();
-    else faulty.fail_after(static_cast<int64_t>(before.size()));
+    else faulty.fail_after(static_cast<int64_t>(before.size() + added.size()));
     h.use_files(&faulty);
 
     h.input.text("Dawson");
     h.input.key(tk::K_F1);
     run(Step::ADD);
 
-    EXPECT_EQ(path(), (std::vector<Step>{Step::ADD, Step::DISKFULL})) << c.what;
-    EXPECT_EQ(h.read_file("telvix.dat"), before) << c.what;
-    EXPECT_EQ(h.read_file("telvix.bak"), c.at_once ? old_bak : before) << c.what;
+    if (c.at_once) {
+        EXPECT_EQ(path(), (std::vector<Step>{Step::ADD, Step::DISKFULL})) << c.what;
+        EXPECT_EQ(h.read_file("telvix.dat"), before) << c.what;
+    } else {
+        EXPECT_EQ(path(), (std::vector<Step>{Step::ADD, Step::INIT})) << c.what;
+        EXPECT_EQ(h.read_file("telvix.dat").size(), before.size() + added.size()) << c.what;
+        EXPECT_NE(app::take_list_notices().find("its backup not: cannot write telvix.bak"), std::string::npos);
+    }
+    EXPECT_EQ(h.read_file("telvix.bak"), old_bak) << c.what;
     // Only whole-file replacements were tried; no work file is left.
     for (const std::string& op : faulty.log) EXPECT_EQ(op.find("append"), std::string::npos) << op;
     std::vector<std::string> files = h.list_dir();
@@ -262,9 +271,9 @@ TEST_P(FailingSave, OldListStaysAndTheDiskFullTrapTakesOver) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailingSave,
                          ::testing::Values(SaveFault{"nothing fits", true},
-                                           SaveFault{"the list file does not fit", false}),
+                                           SaveFault{"the backup does not fit", false}),
                          [](const ::testing::TestParamInfo<SaveFault>& info) {
-                             return info.param.at_once ? "AtOnce" : "AfterBackup";
+                             return info.param.at_once ? "AtOnce" : "BackupDoesNotFit";
                          });
 
 TEST_F(AddEdit, SaveGoesThroughReplaceOnly) {
@@ -275,7 +284,7 @@ TEST_F(AddEdit, SaveGoesThroughReplaceOnly) {
     h.input.key(tk::K_F1);
     run(Step::ADD);
     h.use_files(h.files.get());
-    EXPECT_EQ(logging.log, (std::vector<std::string>{"replace:telvix.bak", "replace:telvix.dat"}));
+    EXPECT_EQ(logging.log, (std::vector<std::string>{"replace:telvix.dat", "replace:telvix.bak"}));
 }
 
 TEST_F(AddEdit, UnreadableOldListStopsTheSave) {

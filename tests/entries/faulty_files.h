@@ -32,7 +32,7 @@ public:
         if (static_cast<int64_t>(data.size()) > budget_) {
             log.push_back("failed:replace:" + name);
             budget_ = 0;
-            throw plat::Failure("cannot write " + name + ": No space left on device");
+            throw plat::Failure("cannot write " + name + ": No space left on device", true);
         }
         budget_ -= static_cast<int64_t>(data.size());
         log.push_back("replace:" + name);
@@ -44,7 +44,7 @@ public:
             real_.append(name, data.substr(0, static_cast<size_t>(budget_)));
             budget_ = 0;
             log.push_back("failed:append:" + name);
-            throw plat::Failure("cannot write " + name + ": No space left on device");
+            throw plat::Failure("cannot write " + name + ": No space left on device", true);
         }
         budget_ -= static_cast<int64_t>(data.size());
         log.push_back("append:" + name);

@@ -14,6 +14,8 @@ struct Problem {
     int rows;
     std::vector<std::string> lines;
     int status;   // -1: the program goes on
+    std::string cause;     // of the failure that led there, shown on row 24
+    bool no_room = false;  // the cause a write that found no room
 };
 
 const std::vector<Problem>& problems() {
@@ -21,17 +23,22 @@ const std::vector<Problem>& problems() {
         {Step::DISKFULL, 8,
          {"PROBLEM!  Your disk is full.  This", "operation cannot be completed at",
           "this time.  Please correct the", "problem and try again.  Press a key."},
-         -1},
+         -1, "cannot write telvix.dat.new1.aaaaaa: No space left on device", true},
+        // A save refused for another cause is no full disk.
+        {Step::DISKFULL, 8,
+         {"PROBLEM!  A file could not be written.", "This operation cannot be completed",
+          "(the reason is shown below).  Please", "correct the problem.  Press a key."},
+         -1, "cannot write telvix.dat: Permission denied"},
         {Step::BADPGM, 9,
          {"PROBLEM!  You are either in the wrong", "directory, something is wrong with your",
           "disk drive, or some of the files that are", "needed by The Telvix are missing.  Please",
           "correct the problem and try again."},
-         app::EXIT_BADPGM},
+         app::EXIT_BADPGM, "TELVIX21.BSV: cannot open TELVIX21.BSV: No such file or directory"},
         {Step::NOMEMORY, 9,
          {"PROBLEM!  The Telvix requires more free", "memory than is currently available on this",
           "computer.  You may need to remove some of the", "programs in memory.  Please correct the",
           "problem and try again."},
-         app::EXIT_NOMEMORY},
+         app::EXIT_NOMEMORY, "not enough memory"},
     };
     return p;
 }
@@ -56,6 +63,7 @@ TEST_P(ProblemScreen, ShowsTheRedBoxCentredOnACleanScreen) {
     keys({'x'});
     shot("after");
     keys({K_ESC});
+    app::record_failure(p.cause, p.no_room);
     Outcome o = run(p.step);
     ASSERT_FALSE(o.exhausted) << o.waiting_screen;
 
@@ -68,7 +76,7 @@ TEST_P(ProblemScreen, ShowsTheRedBoxCentredOnACleanScreen) {
                                 (r == last_row + 1 && c >= 18 && c <= 66);
             const int want = box ? 79 : shadow ? 8 : 15;
             ASSERT_EQ(s.at(r, c).attr, want) << r << "," << c;
-            if (!box && !shadow) {
+            if (!box && !shadow && r != 24) {
                 ASSERT_EQ(s.at(r, c).ch, ' ') << r << "," << c;
             }
         }
@@ -84,6 +92,7 @@ TEST_P(ProblemScreen, ShowsTheRedBoxCentredOnACleanScreen) {
         const int right = 63 - (static_cast<int>(at) + static_cast<int>(p.lines[i].size()));
         EXPECT_LE(std::abs(left - right), 1) << p.lines[i];
     }
+    EXPECT_EQ(plat::headless::row_text(s, 24), " " + p.cause + std::string(79 - p.cause.size(), ' '));
     EXPECT_EQ(s.cursor_row, 22);
     EXPECT_EQ(s.cursor_col, 1);
 
@@ -101,8 +110,13 @@ TEST_P(ProblemScreen, ShowsTheRedBoxCentredOnACleanScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ProblemScreen, ::testing::Values(0, 1, 2),
-                         [](const auto& info) { return std::string(app::step_name(problems()[info.param].step)); });
+INSTANTIATE_TEST_SUITE_P(Screens, ProblemScreen, ::testing::Values(0, 1, 2, 3),
+                         [](const auto& info) {
+                             return std::string(app::step_name(problems()[info.param].step)) +
+                                    (problems()[info.param].step == Step::DISKFULL && !problems()[info.param].no_room
+                                         ? "_REFUSED"
+                                         : "");
+                         });
 
 // A failure while a trap is in force goes to that trap's step.
 Trap g_trap_to_set = Trap::NONE;

@@ -51,7 +51,7 @@ std::string log_head() {
 
 std::string log_header() {
     std::string out;
-    add_line(out, " Name" + std::string(41, ' ') + "Date           Time" + "       Length");
+    add_line(out, LOG_TITLES);
     std::string rule = " ";
     for (int i = 0; i < 78; ++i) rule += "═";
     add_line(out, rule);

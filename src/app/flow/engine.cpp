@@ -15,7 +15,10 @@ std::array<StepFn, N> g_steps{};
 Trap g_trap = Trap::NONE;
 int g_status = 0;
 std::string g_last_failure;
+bool g_last_failure_no_room = false;
 std::string g_exit_note;
+std::string g_standing_notice;
+std::vector<std::string> g_list_notices;
 void (*g_observer)(Step) = nullptr;
 
 std::vector<void (*)()>& resets() {
@@ -103,8 +106,23 @@ std::string trace_line(Step s) {
 void set_exit_status(int status) { g_status = status; }
 int exit_status() { return g_status; }
 const std::string& last_failure() { return g_last_failure; }
+bool last_failure_no_room() { return g_last_failure_no_room; }
+
+void record_failure(const std::string& what, bool no_room) {
+    g_last_failure = what;
+    g_last_failure_no_room = no_room;
+}
 void set_exit_note(const std::string& note) { g_exit_note = note; }
 const std::string& exit_note() { return g_exit_note; }
+void set_standing_notice(const std::string& text) { g_standing_notice = text; }
+void add_list_notice(const std::string& text) { g_list_notices.push_back(text); }
+
+std::string take_list_notices() {
+    std::string out = g_standing_notice;
+    for (const std::string& n : g_list_notices) out += (out.empty() ? "" : "; ") + n;
+    g_list_notices.clear();
+    return out;
+}
 void set_step_observer(void (*observer)(Step)) { g_observer = observer; }
 
 void reset() {
@@ -114,6 +132,9 @@ void reset() {
     g_status = 0;
     g_last_failure.clear();
     g_exit_note.clear();
+    g_last_failure_no_room = false;
+    g_standing_notice.clear();
+    g_list_notices.clear();
 
     for (void (*clear)() : resets()) clear();
 }
@@ -128,10 +149,10 @@ int run(Step first) {
         try {
             s = fn();
         } catch (const plat::Failure& f) {
-            g_last_failure = f.what();
+            record_failure(f.what(), f.no_room);
             s = trap_step(g_trap);
         } catch (const std::bad_alloc&) {
-            g_last_failure = "not enough memory";
+            record_failure("not enough memory", false);
             s = trap_step(g_trap);
         }
     }

@@ -56,7 +56,20 @@ int exit_status();
 // whole number of entries"), and the line a problem screen that ends the
 // program leaves for standard error once the terminal is restored.
 const std::string& last_failure();
+// Whether that failure was a write that found no room (a full disk, a
+// quota, a file size limit) rather than one refused for another cause.
+bool last_failure_no_room();
+// What the loop does with a failure it catches, before the trap's step.
+void record_failure(const std::string& what, bool no_room);
 void set_exit_note(const std::string& note);
+// Words for row 24 of the main list: a standing one shown at every drawing
+// (the working directory named with --dir belongs to another user), and
+// one-time ones shown at the next drawing only (a save cut short undone, a
+// backup not written).
+void set_standing_notice(const std::string& text);
+void add_list_notice(const std::string& text);
+// The words to show now, "" for none; the one-time ones are then gone.
+std::string take_list_notices();
 const std::string& exit_note();
 
 // Called before each step runs (tests use it to follow the chain).

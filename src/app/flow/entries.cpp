@@ -12,6 +12,7 @@
 #include "app/flow/pick_list.h"
 #include "app/flow/sort.h"
 #include "app/flow/state.h"
+#include "text/unicode.h"
 #include "toolkit/toolkit.h"
 
 namespace app {
@@ -101,6 +102,9 @@ void open_entry_screen(const std::string& title) {
     SETUP_MULTI();
 }
 
+// The widths of the name, note and number fields.
+constexpr int FIELD_WIDTHS[] = {36, 44, 33};
+
 // Runs the add/edit screen over the values in INPT_S[1] to [3] and saves
 // them as the change's new entry. ESC, or a screen left without a name,
 // saves nothing.
@@ -112,6 +116,14 @@ Step edit_and_save(ListChange change) {
         KY = 1;
         return Step::INIT;
     }
+    // What is saved is what the fields show: a text longer than its field
+    // (from a list written by another program) is cut to it, also in a
+    // field that was never entered.
+    for (size_t i = 1; i <= 3; ++i) {
+        std::string& text = INPT_S[i];
+        if (text::width(text) > FIELD_WIDTHS[i - 1])
+            text = tk::trim_blanks(text::cut_to_width(text, FIELD_WIDTHS[i - 1]));
+    }
     set_trap(Trap::BADPGM);
     change.after = {INPT_S[1], INPT_S[2], INPT_S[3]};
     SORT(change);
@@ -120,12 +132,7 @@ Step edit_and_save(ListChange change) {
 
 Step ADD() {
     if (ENTRY >= MAXENTRY) {
-        two_beeps();
-        tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, std::string(80, ' '));
-        tk::console::print_at(25, 2, tk::WHITE_ON_BLUE,
-                              "There is only enough room for" + tk::console::number(MAXENTRY) +
-                                  "entries.   Press a key to continue.");
-        tk::console::wait_key();
+        room_message();
         CLRLR();
         return Step::SCROLL;
     }
@@ -193,7 +200,7 @@ Step DEL_1() {
     plat::FilePort& files = *plat::platform().files;
     {
         SavesLocked locked;
-        set_table(saved_list_with(change));
+        set_table(*saved_list_with(change));   // a deletion always has room
         std::vector<int> kept;
         for (int i = 1; i <= ENTRY; ++i) kept.push_back(i);
         files.replace(PHONE_LIST_FILE, file_bytes(list_file_text(kept), LIST_ENCODING, PHONE_LIST_FILE));

@@ -29,6 +29,17 @@ const Step MENU_STEPS[6] = {
     Step::MANUAL, Step::ADD, Step::EDIT, Step::DEL, Step::CONFIGURE, Step::VIEWLOG,
 };
 
+// Row 24, below the list: what the user should know of the files (see
+// take_list_notices; a list or settings file that had to become UTF-8
+// says so once), cut to the row.
+void show_notices() {
+    std::string text = take_list_notices();
+    if (const std::string encoding = take_encoding_notice(); !encoding.empty())
+        text += (text.empty() ? "" : "; ") + encoding;
+    if (text.empty()) return;
+    tk::console::print_at(24, 1, tk::WHITE_ON_BLUE, text::cells_of(" " + text, 0, 80));
+}
+
 Step options_menu() {
     fill_row(25, 1, 80);
     tk::RSTRINFO(1);
@@ -67,9 +78,7 @@ Step SCROLL() {
                  tk::window_style(tk::Border::DOUBLE, tk::Shadow::BOTTOM_RIGHT, tk::Title::OWN_LINE));
     tk::INFOLINE(25, 1, 80, tk::WHITE_ON_BLUE);
     tk::PRINTW(" Total entries: " + std::to_string(ENTRY) + " ", 11, tk::CENTRED);
-    // A list or settings file that had to become UTF-8 says so once.
-    if (const std::string notice = take_encoding_notice(); !notice.empty())
-        tk::console::print_at(24, 1, tk::WHITE_ON_BLUE, text::cells_of(" " + notice, 0, 80));
+    show_notices();
     pick_from(NME, DESC, ENTRY, "ER1");
     CHOICE = KY;
     if (RTRN == tk::ended_by::ENTER) return Step::DIALNUM;

@@ -108,7 +108,7 @@ std::string list_file_text(const std::vector<int>& order) {
 SavesLocked::SavesLocked() { plat::platform().files->lock_saves(); }
 SavesLocked::~SavesLocked() { plat::platform().files->unlock_saves(); }
 
-std::vector<ListEntry> saved_list_with(const ListChange& change) {
+std::optional<std::vector<ListEntry>> saved_list_with(const ListChange& change) {
     plat::FilePort& files = *plat::platform().files;
     // The list on disk is loaded as the start loads it; without one the
     // table is the list.
@@ -129,14 +129,14 @@ std::vector<ListEntry> saved_list_with(const ListChange& change) {
     }
     switch (change.kind) {
     case ListChange::ADD:
-        if (list.size() >= static_cast<size_t>(MAXENTRY)) throw plat::Failure("the list is full");
+        if (list.size() >= static_cast<size_t>(MAXENTRY)) return std::nullopt;
         list.push_back(change.after);
         break;
     case ListChange::EDIT:
         if (found != list.end()) {
             *found = change.after;
         } else {
-            if (list.size() >= static_cast<size_t>(MAXENTRY)) throw plat::Failure("the list is full");
+            if (list.size() >= static_cast<size_t>(MAXENTRY)) return std::nullopt;
             list.push_back(change.after);
         }
         break;
@@ -170,17 +170,47 @@ void SORT(const ListChange& change) {
     // From here to the end any failure is the disk-full problem screen.
     set_trap(Trap::DISKFULL);
     plat::FilePort& files = *plat::platform().files;
+    bool full = false;
     {
         SavesLocked locked;
-        set_table(saved_list_with(change));
-        const std::string data = list_file_text(name_order());
-        // The list as it was saved the time before; none when there was none.
-        if (files.exists(PHONE_LIST_FILE)) files.keep_copy(PHONE_LIST_FILE, PHONE_LIST_BACKUP);
-        // A new file put in place whole: on any failure the old list stays.
-        files.replace(PHONE_LIST_FILE, file_bytes(data, LIST_ENCODING, PHONE_LIST_FILE));
+        const std::optional<std::vector<ListEntry>> merged = saved_list_with(change);
+        full = !merged;
+        if (merged) {
+            set_table(*merged);
+            const std::string data = list_file_text(name_order());
+            // The list as it was saved the time before; none when there was none.
+            std::optional<std::string> old;
+            if (files.exists(PHONE_LIST_FILE)) old = files.read_all(PHONE_LIST_FILE);
+            // A new file put in place whole: on any failure the old list
+            // stays, and so does the backup.
+            files.replace(PHONE_LIST_FILE, file_bytes(data, LIST_ENCODING, PHONE_LIST_FILE));
+            // Only once the list is saved is the backup replaced, with the
+            // old file's bytes as they were; one that cannot be written
+            // costs the backup, never the save.
+            if (old) {
+                try {
+                    files.keep_copy(PHONE_LIST_FILE, PHONE_LIST_BACKUP, *old);
+                } catch (const plat::Failure& f) {
+                    add_list_notice(std::string("The list was saved, its backup not: ") + f.what());
+                }
+            }
+        }
     }
+    // Another instance filled the list since this one loaded it: as for an
+    // addition to a full list, nothing is saved.
+    if (full) room_message();
 
     set_trap(Trap::BADPGM);
+}
+
+void room_message() {
+    tk::console::bell();
+    tk::console::bell();
+    tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, std::string(80, ' '));
+    tk::console::print_at(25, 2, tk::WHITE_ON_BLUE,
+                          "There is only enough room for" + tk::console::number(MAXENTRY) +
+                              "entries.   Press a key to continue.");
+    tk::console::wait_key();
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 // of the names, with the previous list kept as telvix.bak.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +48,13 @@ struct ListChange {
 // The list on disk (the entry table when there is no file), with the change
 // applied; the table is left holding the list as loaded. Call with the saves
 // locked. Throws on a list that cannot be read, or that ends inside an
-// entry, and when an addition finds no room.
-std::vector<ListEntry> saved_list_with(const ListChange& change);
+// entry. Nothing when the change is an entry more and the list on disk
+// has no room for it.
+std::optional<std::vector<ListEntry>> saved_list_with(const ListChange& change);
+
+// The message on row 25 that the list has no room for another entry; it
+// stays until a key is pressed.
+void room_message();
 
 // The entry table set to these entries (the first MAXENTRY).
 void set_table(const std::vector<ListEntry>& list);
@@ -63,9 +69,12 @@ public:
 };
 
 // Shows the wait message in the current window, applies the change to the
-// saved list, keeps the old list as telvix.bak and replaces telvix.dat with
-// the sorted list. A failure on the way (trap DISKFULL) leaves telvix.dat as
-// it was. Leaves the trap at BADPGM.
+// saved list, replaces telvix.dat with the sorted list and keeps the list it
+// replaced as telvix.bak. A failure of the list on the way (trap DISKFULL)
+// leaves both files as they were; a list with no room left gives the room
+// message and changes nothing. A backup that cannot be written does not
+// stop the save: the main list says why it was not. Leaves the trap at
+// BADPGM.
 void SORT(const ListChange& change);
 
 }  // namespace app

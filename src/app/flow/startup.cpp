@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/flow/engine.h"
+#include "app/flow/file_kinds.h"
+#include "app/flow/file_names.h"
 #include "app/flow/file_text.h"
 #include "app/flow/routines.h"
 #include "app/flow/lines.h"
@@ -56,6 +58,13 @@ Step PROGRAM_START() {
     tk::console::color(tk::WHITE_ON_BLACK);
     tk::console::cls();
     BUFF.assign(200, ' ');
+    // Before anything is read: a file whose in-place write a kill cut short
+    // gets its old contents back, and the user is told.
+    plat::FilePort& files = *plat::platform().files;
+    files.set_kind_check(&file_kind_mismatch);
+    for (const std::string& told :
+         files.recover_interrupted({SETTINGS_FILE, PHONE_LIST_FILE, PHONE_LIST_BACKUP, LOG_NAME}))
+        add_list_notice(told);
     set_trap(Trap::BADPGM);
     return Step::INIT;
 }

@@ -6,12 +6,15 @@
 #include "app/flow/engine.h"
 #include "app/flow/routines.h"
 #include "app/flow/steps.h"
+#include "text/unicode.h"
 #include "toolkit/toolkit.h"
 
 namespace app {
 
 namespace {
 
+// The box, and below it on row 24 what failed ("cannot write telvix.dat:
+// Permission denied"), so that the user can tell what to correct.
 void problem_screen(int rows, const std::vector<std::string>& lines) {
     tk::console::color(tk::WHITE_ON_BLACK);
     tk::console::cls();
@@ -19,6 +22,8 @@ void problem_screen(int rows, const std::vector<std::string>& lines) {
     tk::MAKEWIND(1, "@ The Telvix ", tk::CENTRED, tk::CENTRED, 49, rows, tk::WHITE_ON_RED, tk::window_style(tk::Border::DOUBLE, tk::Shadow::BOTTOM_RIGHT));
     int row = 2;
     for (const std::string& line : lines) tk::PRINTW(line, row++, tk::CENTRED);
+    const std::string& cause = last_failure();
+    if (!cause.empty()) tk::console::print_at(24, 2, tk::WHITE_ON_BLACK, text::cut_to_width(cause, 78));
     close_all();
     tk::console::locate(22, 1);
 }
@@ -41,12 +46,24 @@ Step BADPGM() { return Step::BADPGM_1; }
 Step NOMEMORY() { return Step::NOMEMORY_1; }
 
 Step DISKFULL_1() {
-    problem_screen(8, {
-        "PROBLEM!  Your disk is full.  This",
-        "operation cannot be completed at",
-        "this time.  Please correct the",
-        "problem and try again.  Press a key.",
-    });
+    // Only a write that found no room is called a full disk; a file that
+    // was refused (no permission, a link that is not followed, a directory
+    // in its place) says so, with the cause below the box.
+    if (last_failure_no_room()) {
+        problem_screen(8, {
+            "PROBLEM!  Your disk is full.  This",
+            "operation cannot be completed at",
+            "this time.  Please correct the",
+            "problem and try again.  Press a key.",
+        });
+    } else {
+        problem_screen(8, {
+            "PROBLEM!  A file could not be written.",
+            "This operation cannot be completed",
+            "(the reason is shown below).  Please",
+            "correct the problem.  Press a key.",
+        });
+    }
     tk::console::wait_key();
     set_trap(Trap::BADPGM);
     return Step::INIT;

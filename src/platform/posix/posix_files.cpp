@@ -1,6 +1,8 @@
 #include "platform/posix/posix_files.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -19,8 +21,11 @@ namespace plat {
 
 namespace {
 
+bool is_no_room(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+
 [[noreturn]] void fail(const std::string& what, const std::string& path) {
-    throw Failure(what + " " + path + ": " + std::strerror(errno));
+    const int err = errno;
+    throw Failure(what + " " + path + ": " + std::strerror(err), is_no_room(err));
 }
 
 [[noreturn]] void fail_with(int err, const std::string& what, const std::string& path) {
@@ -91,6 +96,9 @@ std::string resolve_links(std::string path) {
 // six random letters or digits: nobody can guess one in advance, and a name
 // of this exact form is the program's own.
 constexpr const char* WORK_MARK = ".new";
+// The old contents of a file being written in place are kept under the same
+// form with ".old" until the write is done; the next start puts them back.
+constexpr const char* UNDO_MARK = ".old";
 constexpr size_t RANDOM_LEN = 6;
 
 std::string random_letters() {
@@ -118,8 +126,8 @@ std::string random_letters() {
 
 // The process id of one of the program's work files for base, or 0 when the
 // name is anything else.
-long work_file_pid(const std::string& name, const std::string& base) {
-    const std::string prefix = base + WORK_MARK;
+long work_file_pid(const std::string& name, const std::string& base, const char* mark = WORK_MARK) {
+    const std::string prefix = base + mark;
     if (name.compare(0, prefix.size(), prefix) != 0) return 0;
     const size_t digits = prefix.size();
     const size_t dot = name.find('.', digits);
@@ -151,9 +159,9 @@ void remove_stale_work_files(const std::string& dir, const std::string& base) {
 }
 
 // Creates a fresh work file beside target, never through an existing name.
-int create_work_file(const std::string& target, std::string& work) {
+int create_work_file(const std::string& target, std::string& work, const char* mark = WORK_MARK) {
     for (int tries = 0; tries < 20; ++tries) {
-        work = target + WORK_MARK + std::to_string(::getpid()) + "." + random_letters();
+        work = target + mark + std::to_string(::getpid()) + "." + random_letters();
         int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) return fd;
         if (errno != EEXIST) fail("cannot create", work);
@@ -161,11 +169,9 @@ int create_work_file(const std::string& target, std::string& work) {
     fail_with(EEXIST, "cannot create", work);
 }
 
-mode_t creation_mode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
+// The program's files hold the user's numbers and calls: a file it creates
+// is the user's alone, whatever the umask.
+constexpr mode_t CREATION_MODE = 0600;
 
 void sync_dir(const std::string& dir) {
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -183,10 +189,33 @@ void check_replaceable(const std::string& path, const struct stat& st) {
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) fail("cannot write", path);
 }
 
+// The undo file of an in-place write: a header line naming the file (its
+// device and inode) and the length of its old contents, then those
+// contents. One that is shorter than its header says was cut short itself,
+// before the file was touched.
+constexpr const char* UNDO_HEADER = "telvix in-place write";
+
+std::string undo_header(const struct stat& st) {
+    return std::string(UNDO_HEADER) + " " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+           std::to_string(st.st_size) + "\n";
+}
+
+bool read_whole(int fd, std::string& out, size_t size) {
+    out.resize(size);
+    for (size_t got = 0; got < size;) {
+        ssize_t n = ::pread(fd, out.data() + got, size - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 // Writes data over the file itself, for a file whose other names (hard
 // links) or owner a new file could not keep. The old contents are first
-// copied to a work file, so a kill in the middle leaves them beside it; a
-// failure puts them back.
+// kept in an undo file beside it, flushed to disk, so that a kill at any
+// moment of the write leaves what the next start needs to put the old
+// file back (recover_interrupted); a failure puts them back at once.
 void write_in_place(const std::string& path, const struct stat& was, std::string_view data) {
     Fd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.ok()) fail("cannot open", path);
@@ -195,28 +224,24 @@ void write_in_place(const std::string& path, const struct stat& was, std::string
     if (st.st_dev != was.st_dev || st.st_ino != was.st_ino || !S_ISREG(st.st_mode))
         fail_with(EAGAIN, "changed while saving:", path);
     std::string old;
-    old.resize(static_cast<size_t>(st.st_size));
-    for (size_t got = 0; got < old.size();) {
-        ssize_t n = ::pread(fd.get(), old.data() + got, old.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail("cannot read", path);
-        got += static_cast<size_t>(n);
-    }
-    std::string work;
+    if (!read_whole(fd.get(), old, static_cast<size_t>(st.st_size))) fail("cannot read", path);
+    std::string undo;
     {
-        Fd w(create_work_file(path, work));
-        if (!write_all(w.get(), old) || ::fsync(w.get()) != 0 || w.close_now() != 0) {
+        Fd w(create_work_file(path, undo, UNDO_MARK));
+        if (!write_all(w.get(), undo_header(st)) || !write_all(w.get(), old) || ::fsync(w.get()) != 0 ||
+            w.close_now() != 0) {
             int e = errno;
-            ::unlink(work.c_str());
-            fail_with(e, "cannot write", work);
+            ::unlink(undo.c_str());
+            fail_with(e, "cannot write", undo);
         }
+        sync_dir(dir_of(path));   // the undo file is there before the file changes
     }
     // Room for the new contents first, so a full disk fails before a byte
     // of the file changes.
     if (data.size() > old.size()) {
         int r = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(data.size()));
         if (r != 0 && r != EOPNOTSUPP && r != EINVAL) {
-            ::unlink(work.c_str());
+            ::unlink(undo.c_str());
             fail_with(r, "cannot write", path);
         }
     }
@@ -225,11 +250,54 @@ void write_in_place(const std::string& path, const struct stat& was, std::string
         int e = errno;
         if (write_all(fd.get(), old, 0) && ::ftruncate(fd.get(), static_cast<off_t>(old.size())) == 0 &&
             ::fsync(fd.get()) == 0)
-            ::unlink(work.c_str());
+            ::unlink(undo.c_str());
         fail_with(e, "cannot write", path);
     }
     if (fd.close_now() != 0) fail("cannot write", path);
-    ::unlink(work.c_str());
+    ::unlink(undo.c_str());
+}
+
+// Puts back the old contents an undo file holds into the file at path,
+// when its writer has ended. Says what it did for the user, "" for
+// nothing to tell (an undo file cut short itself, the file untouched).
+std::string put_back(const std::string& path, int dirfd, const std::string& undo_name, const std::string& shown) {
+    Fd u(::openat(dirfd, undo_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat ust {};
+    if (!u.ok() || ::fstat(u.get(), &ust) != 0 || !S_ISREG(ust.st_mode) || ust.st_uid != ::geteuid()) return "";
+    std::string bytes;
+    if (!read_whole(u.get(), bytes, static_cast<size_t>(ust.st_size))) return "";
+    u.reset();
+    const size_t nl = bytes.find('\n');
+    unsigned long long dev = 0, ino = 0, size = 0;
+    const std::string header = nl == std::string::npos ? "" : bytes.substr(0, nl);
+    const std::string prefix = std::string(UNDO_HEADER) + " ";
+    const bool whole = header.rfind(prefix, 0) == 0 &&
+                       std::sscanf(header.c_str() + prefix.size(), "%llu %llu %llu", &dev, &ino, &size) == 3 &&
+                       bytes.size() - nl - 1 == size;
+    if (!whole) {
+        // Cut short before the file was touched: nothing to put back.
+        ::unlinkat(dirfd, undo_name.c_str(), 0);
+        return "";
+    }
+    const std::string_view old = std::string_view(bytes).substr(nl + 1);
+    Fd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != dev || st.st_ino != ino) {
+        // The file has been replaced since: the old contents belong to
+        // nothing that is there now.
+        ::unlinkat(dirfd, undo_name.c_str(), 0);
+        return "";
+    }
+    std::string now;
+    if (read_whole(fd.get(), now, static_cast<size_t>(st.st_size)) && now == old) {
+        ::unlinkat(dirfd, undo_name.c_str(), 0);
+        return "";
+    }
+    if (!write_all(fd.get(), old, 0) || ::ftruncate(fd.get(), static_cast<off_t>(old.size())) != 0 ||
+        ::fsync(fd.get()) != 0)
+        return shown + ": a save cut short could not be undone: " + std::strerror(errno);
+    ::unlinkat(dirfd, undo_name.c_str(), 0);
+    return shown + ": a save cut short was undone; it holds what it held before that save";
 }
 
 }  // namespace
@@ -318,14 +386,98 @@ bool PosixFiles::exists(const std::string& name) {
 
 void PosixFiles::replace(const std::string& name, std::string_view data) { replace_as(name, data, nullptr); }
 
-void PosixFiles::keep_copy(const std::string& from, const std::string& to) {
-    const std::string text = read_all(from);
+void PosixFiles::keep_copy(const std::string& like, const std::string& to, std::string_view data) {
     struct stat model {};
-    if (::stat(resolve_links(path_of(from)).c_str(), &model) != 0) fail("cannot read", path_of(from));
-    replace_as(to, text, &model);
+    if (::stat(resolve_links(path_of(like)).c_str(), &model) != 0) fail("cannot read", path_of(like));
+    replace_as(to, data, &model);
+}
+
+// A symbolic link under one of the program's names is written through only
+// when the user made it for that file: every link on the way and the file
+// at its end are this user's, that file is a regular file, and it already
+// holds the file's own kind of contents (settings, a phone list, a call
+// log). Anything else was put there for another purpose, or by somebody
+// else: nothing is written through it, and the failure says which link
+// and why.
+void PosixFiles::check_link(const std::string& name) {
+    const std::string start = path_of(name);
+    std::string path = start;
+    struct stat st {};
+    int hops = 0;
+    auto refuse = [&](const std::string& why) {
+        // TODO(escape): the link's target comes from outside; shown through
+        // the helper that escapes control characters once it is there.
+        throw Failure(name + " is a link to " + path + ", which " + why + ": nothing was written through it");
+    };
+    for (;; ++hops) {
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (hops == 0) return;   // no file yet, and no link
+            refuse("is not there");
+        }
+        if (!S_ISLNK(st.st_mode)) break;
+        if (hops >= 40) fail_with(ELOOP, "cannot follow", start);
+        if (st.st_uid != ::geteuid())
+            throw Failure(name + ": the link " + path + " was made by another user: nothing was written through it");
+        char buf[PATH_MAX];
+        ssize_t n = ::readlink(path.c_str(), buf, sizeof buf - 1);
+        if (n <= 0) fail("cannot follow", path);
+        std::string target(buf, static_cast<size_t>(n));
+        path = target[0] == '/' ? target : dir_of(path) + "/" + target;
+    }
+    if (hops == 0) return;
+    if (!S_ISREG(st.st_mode)) refuse("is not a plain file");
+    if (st.st_uid != ::geteuid()) refuse("is another user's file");
+    // Enough of it to tell its kind; a longer one is judged by its whole
+    // lines within that.
+    constexpr size_t LOOK = 1u << 20;
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    std::string head;
+    if (!fd.ok() || !read_whole(fd.get(), head, std::min(LOOK, static_cast<size_t>(st.st_size))))
+        refuse(std::string("cannot be read (") + std::strerror(errno) + ")");
+    if (head.size() == LOOK) {
+        const size_t end = head.find_last_of("\r\n");
+        head.resize(end == std::string::npos ? 0 : end + 1);
+    }
+    const std::string kind = kind_check_ ? kind_check_(name, head) : std::string("is not known to the program");
+    if (!kind.empty()) refuse("does not hold " + kind);
+}
+
+std::vector<std::string> PosixFiles::recover_interrupted(const std::vector<std::string>& names) {
+    std::vector<std::string> told;
+    try {
+        lock_saves();
+    } catch (const Failure&) {
+        return told;   // a directory that cannot even be opened: the load says so
+    }
+    for (const std::string& name : names) {
+        std::string path;
+        try {
+            path = resolve_links(path_of(name));
+        } catch (const Failure&) {
+            continue;
+        }
+        const std::string base = base_of(path);
+        DIR* d = ::opendir(dir_of(path).c_str());
+        if (!d) continue;
+        std::vector<std::string> undos;
+        while (dirent* e = ::readdir(d)) {
+            const long pid = work_file_pid(e->d_name, base, UNDO_MARK);
+            if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+            if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;   // still at work
+            undos.push_back(e->d_name);
+        }
+        for (const std::string& u : undos) {
+            std::string said = put_back(path, ::dirfd(d), u, name);
+            if (!said.empty()) told.push_back(said);
+        }
+        ::closedir(d);
+    }
+    unlock_saves();
+    return told;
 }
 
 void PosixFiles::replace_as(const std::string& name, std::string_view data, const struct stat* model) {
+    check_link(name);
     // Through a symbolic link the file it names is replaced; the link stays.
     const std::string path = resolve_links(path_of(name));
     const std::string dir = dir_of(path);
@@ -337,7 +489,7 @@ void PosixFiles::replace_as(const std::string& name, std::string_view data, cons
     // The new file is made as open as the one it replaces, no more: its
     // mode, owner and group; a copy takes those of the file it copies.
     const struct stat* like = model ? model : had ? &st : nullptr;
-    const mode_t mode = like ? (like->st_mode & 07777) : creation_mode();
+    const mode_t mode = like ? (like->st_mode & 07777) : CREATION_MODE;
 
     // A file with other names keeps them all only when written in place.
     if (had && st.st_nlink > 1) {
@@ -387,8 +539,16 @@ void PosixFiles::replace_as(const std::string& name, std::string_view data, cons
 
 void PosixFiles::append(const std::string& name, std::string_view data) {
     const std::string path = path_of(name);
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    check_link(name);
+    constexpr int FLAGS = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Fd fd(::open(path.c_str(), FLAGS));
+    if (!fd.ok() && errno == ENOENT) {
+        // Made now: the user's alone, whatever the umask took off.
+        fd.reset(::open(path.c_str(), FLAGS | O_CREAT | O_EXCL | O_NOFOLLOW, CREATION_MODE));
+        if (fd.ok()) (void)::fchmod(fd.get(), CREATION_MODE);
+    }
     if (!fd.ok()) fail("cannot open", path);
+
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) fail("cannot write", path);
     if (!S_ISREG(st.st_mode)) fail_with(EINVAL, "not a regular file:", path);

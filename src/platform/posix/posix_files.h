@@ -18,7 +18,9 @@ public:
     std::string read_all(const std::string& name) override;
     bool exists(const std::string& name) override;
     void replace(const std::string& name, std::string_view data) override;
-    void keep_copy(const std::string& from, const std::string& to) override;
+    void keep_copy(const std::string& like, const std::string& to, std::string_view data) override;
+    void set_kind_check(KindCheck check) override { kind_check_ = check; }
+    std::vector<std::string> recover_interrupted(const std::vector<std::string>& names) override;
     void append(const std::string& name, std::string_view data) override;
     void remove(const std::string& name) override;
     std::string path_of(const std::string& name) override;
@@ -30,10 +32,13 @@ private:
     // model: the file whose mode, owner and group the new file takes (the
     // replaced file's own when null).
     void replace_as(const std::string& name, std::string_view data, const struct stat* model);
+    // Throws when name is a symbolic link that may not be written through.
+    void check_link(const std::string& name);
 
     std::string dir_;
     int lock_fd_ = -1;
     int lock_depth_ = 0;
+    KindCheck kind_check_ = nullptr;
 };
 
 // The broken-down time of the C library as the program's LocalTime.
