@@ -73,11 +73,11 @@ bool enter_workdir(const cli::Options& options) {
     // through: it is used only when named.
     struct stat st {};
     if (::stat(".", &st) != 0) {
-        std::fprintf(stderr, "telvix: %s: %s\n", g_workdir.c_str(), std::strerror(errno));
+        const int err = errno;
+        std::fprintf(stderr, "telvix: %s: %s\n", plat::shown(g_workdir).c_str(),
+                     plat::shown(std::strerror(err)).c_str());
         return false;
     }
-    // TODO(escape): the directory's and the owner's names come from outside;
-    // shown through the helper that escapes control characters once it is there.
     const std::string foreign =
         cli::foreign_directory(st.st_uid, st.st_mode, ::geteuid(), cli::user_name(st.st_uid));
     if (!foreign.empty()) {
@@ -85,7 +85,7 @@ bool enter_workdir(const cli::Options& options) {
             std::fprintf(stderr,
                          "telvix: %s %s: the program does not keep your files there unless it is named "
                          "with --dir\n",
-                         g_workdir.c_str(), foreign.c_str());
+                         plat::shown(g_workdir).c_str(), plat::shown(foreign).c_str());
             return false;
         }
         g_dir_notice = "This directory " + foreign + " (named with --dir)";

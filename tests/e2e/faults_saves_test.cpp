@@ -205,14 +205,17 @@ TEST_P(ProtectedFile, IsNotReplaced) {
         }
     }
     ASSERT_TRUE(shows(s, c.screen));
-    EXPECT_TRUE(s.wait_until([&] { return s.row_text(24).find(c.file) != std::string::npos; }, "the cause on row 24"));
+    const std::string cause = std::string(c.file) + ": Permission denied";
     if (c.status < 0) {
+        EXPECT_TRUE(s.wait_text(24, cause));
         s.type(e2e::keys::Enter);
         ASSERT_TRUE(count_is(s, 3));
         EXPECT_TRUE(e2e::esc_ends(s));
     } else {
         EXPECT_EQ(s.wait_exit(), c.status);
         EXPECT_TRUE(s.line_mode());
+        // Below the box, and on standard error once the program has ended.
+        EXPECT_GE(faults::count_of(s.output(), cause), 2u) << s.output();
     }
     EXPECT_EQ(dir.read(c.file), before);
     EXPECT_EQ(mode_of(dir.at(c.file)), c.mode);

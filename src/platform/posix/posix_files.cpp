@@ -405,8 +405,6 @@ void PosixFiles::check_link(const std::string& name) {
     struct stat st {};
     int hops = 0;
     auto refuse = [&](const std::string& why) {
-        // TODO(escape): the link's target comes from outside; shown through
-        // the helper that escapes control characters once it is there.
         throw Failure(name + " is a link to " + path + ", which " + why + ": nothing was written through it");
     };
     for (;; ++hops) {
