@@ -235,7 +235,7 @@ TEST(FaultsPreparedE2E, LinkMadeByAnotherUserIsNotFollowed) {
     ASSERT_TRUE(count_is(s, 3));
     ASSERT_TRUE(add_entry(s, "Dunn"));
     ASSERT_TRUE(shows(s, NOT_WRITTEN));
-    EXPECT_TRUE(s.wait_until([&] { return s.row_text(24).find("made by another user") != std::string::npos; },
+    EXPECT_TRUE(s.wait_until([&] { return s.row_text(24).find("telvix.dat is a link that another user made") != std::string::npos; },
                              "the cause on row 24"));
     s.type(e2e::keys::Enter);
     ASSERT_TRUE(count_is(s, 3));

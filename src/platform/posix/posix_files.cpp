@@ -415,7 +415,9 @@ void PosixFiles::check_link(const std::string& name) {
         if (!S_ISLNK(st.st_mode)) break;
         if (hops >= 40) fail_with(ELOOP, "cannot follow", start);
         if (st.st_uid != ::geteuid())
-            throw Failure(name + ": the link " + path + " was made by another user: nothing was written through it");
+            throw Failure(hops == 0 ? name + " is a link that another user made: nothing was written through it"
+                                    : name + " leads through the link " + path +
+                                          ", which another user made: nothing was written through it");
         char buf[PATH_MAX];
         ssize_t n = ::readlink(path.c_str(), buf, sizeof buf - 1);
         if (n <= 0) fail("cannot follow", path);
