@@ -41,7 +41,7 @@ const char* const SAMPLE_LIST =
 
 bool write_new(const std::string& path, const std::string& bytes, std::string& why) {
     // O_EXCL: a file that has appeared meanwhile is not overwritten.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (errno == EEXIST) return true;
         why = path + ": " + std::strerror(errno);

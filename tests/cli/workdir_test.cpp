@@ -93,6 +93,20 @@ TEST(WorkDir, TitleImagePlaces) {
 
 using TempDir = testfiles::TempDir;
 
+// Whose a directory is, told from its owner and mode.
+TEST(WorkDir, ForeignDirectoryIsAnotherUsersOrOneEveryUserMayWriteWithoutTheStickyBit) {
+    struct Case {
+        unsigned owner, mode;
+        const char* why;
+    };
+    for (const Case& c : {Case{1000, 040755, ""}, Case{1000, 040700, ""}, Case{1000, 041777, ""},
+                          Case{1000, 040775, ""}, Case{2000, 040700, "belongs to bob"},
+                          Case{2000, 041777, "belongs to bob"}, Case{1000, 040777, "may be written to by every user"},
+                          Case{1000, 040757, "may be written to by every user"}}) {
+        EXPECT_EQ(cli::foreign_directory(c.owner, c.mode, 1000, "bob"), c.why) << c.owner << " " << std::oct << c.mode;
+    }
+}
+
 TEST(WorkDir, MadeWithEveryMissingParentPrivateToTheUser) {
     TempDir t;
     ASSERT_FALSE(t.path.empty());
@@ -104,6 +118,16 @@ TEST(WorkDir, MadeWithEveryMissingParentPrivateToTheUser) {
     ASSERT_EQ(::stat(deep.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(cli::make_directories(deep, why)) << "a second start finds it made: " << why;
+    // Made more open by somebody else first (an installation, another
+    // umask): the user's own directory is made private again; its parents
+    // are left as they are.
+    ASSERT_EQ(::chmod(deep.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((t.path + "/home").c_str(), 0755), 0);
+    EXPECT_TRUE(cli::make_directories(deep, why)) << why;
+    ASSERT_EQ(::stat(deep.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat((t.path + "/home").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
 
     // A file in the way is named with the reason.
     std::ofstream(t.path + "/file") << "x";

@@ -174,6 +174,38 @@ TEST(FaultsPreparedE2E, BackupLinkToAnotherFileCostsOnlyTheBackup) {
     EXPECT_EQ(list_in(dir.at("telvix.dat")).size(), 4u);
 }
 
+// A directory or a FIFO where the backup should be: every save goes
+// through, the thing in its place stays, and the main list says why the
+// backup was not written.
+TEST(FaultsPreparedE2E, BackupThatIsNoFileNeverBlocksASave) {
+    for (bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a directory");
+        Dir dir;
+        faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(THREE));
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(dir.at("telvix.bak").c_str(), 0600), 0);
+        } else {
+            ASSERT_EQ(::mkdir(dir.at("telvix.bak").c_str(), 0700), 0);
+            dir.write("telvix.bak/kept", "x");
+        }
+        e2e::Session s(e2e::binary("telvix"), in(dir));
+        ASSERT_TRUE(count_is(s, 3));
+        for (const char* name : {"Dunn", "Evans"}) {
+            ASSERT_TRUE(add_entry(s, name));
+            ASSERT_TRUE(count_is(s, name[0] == 'D' ? 4 : 5));
+            EXPECT_TRUE(s.wait_text(24, "The list was saved, its backup not: ", 2));
+        }
+        EXPECT_TRUE(e2e::esc_ends(s));
+        EXPECT_EQ(list_in(dir.at("telvix.dat")).size(), 5u);
+        struct stat st {};
+        ASSERT_EQ(::lstat(dir.at("telvix.bak").c_str(), &st), 0);
+        EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+        if (!fifo) {
+            EXPECT_EQ(dir.read("telvix.bak/kept"), "x");
+        }
+    }
+}
+
 // The user's own links to files of their kind keep working: settings kept
 // in another folder, a log shared between directories, a list in a synced
 // folder (with its backup beside it).
