@@ -196,9 +196,9 @@ TEST_F(Configure, OpenedFromTheMenuShowsTheCurrentSettingsAndGoesOnWithBegin) {
 // them again.
 TEST_F(Configure, FirstStartNamesTheDeviceBehindPortOneAndTheDemo) {
     plat::headless::FakeModem modem(h.clock);
-    modem.ports.ports = {plat::PortGuide::Port{"/dev/ttyS0", "", "the system console", ""},
+    modem.machine.ports = {plat::PortGuide::Port{"/dev/ttyS0", "", "the system console", ""},
                          plat::PortGuide::Port{"/dev/ttyS1", "", "", "not found"}};
-    modem.ports.devices = {{"/dev/ttyS0", ""}, {"/dev/ttyACM0", "/dev/serial/by-id/usb-Acme_56K-if00"}};
+    modem.machine.devices = {{"/dev/ttyS0", ""}, {"/dev/ttyACM0", "/dev/serial/by-id/usb-Acme_56K-if00"}};
     h.use_serial(&modem);
     shot("port");
     keys({K_ENTER, K_ENTER});

@@ -44,8 +44,8 @@ public:
     std::string reason() const override { return why; }
     std::string warning;          // what the open line gives as its caution
     std::string caution() const override { return open_ ? warning : std::string(); }
-    PortGuide ports;              // what the ports stand for, and the devices there are
-    PortGuide guide() const override { return ports; }
+    PortGuide machine;            // what the ports stand for, and the devices there are
+    PortGuide guide() const override { return machine; }
     // The line drops: DSR falls, every later write (and byte count) fails.
     void hang_up_now() { hung_up_ = true; }
 

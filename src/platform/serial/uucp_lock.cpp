@@ -73,9 +73,10 @@ FoundLock read_lock(const std::string& path) {
     FoundLock found;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return found;
+        const int err = errno;
+        if (err == ENOENT) return found;
         found.kind = FoundLock::Refused;
-        found.refusal = std::string("cannot be read: ") + std::strerror(errno);
+        found.refusal = std::string("cannot be read: ") + std::strerror(err);
         return found;
     }
     found.kind = FoundLock::Text;
