@@ -1,11 +1,15 @@
 // The modem-reply scanner: the result wait DIAL.1 reading any bytes from the
 // modem, in pieces of any size, at any time of day, through the busy,
-// no-answer and no-dial-tone messages and their redials, until "CONNECT" or
-// the end of the modem's output. Checked against a reading of the same bytes
-// kept apart from the program: the buffer holds the last 100 characters
-// received since it was last cleared, a result word is acted on once it is
-// whole inside that window, BUSY before NO CARRIER (or NO ANSWER) before NO
-// DIALTONE before CONNECT; every redial message ends after its two-second pause; the buffer
+// no-answer and no-dial-tone messages and their redials, until "CONNECT", a
+// refusal (ERROR, DELAYED, BLACKLIST FULL, BLACKLISTED) or the end of the
+// modem's output. Checked against a reading of the same bytes kept apart
+// from the program: the buffer holds the last 100 characters received since
+// it was last cleared, a result word is acted on once it is whole inside
+// that window, BUSY before NO CARRIER (or NO ANSWER) before NO DIALTONE (or
+// NO DIAL TONE) before the refusals before CONNECT; a numeric result code
+// (V0) counts as its word when it is a whole line of one or two digits ended
+// by CR, and a line whose start was pushed out of the window is no whole
+// line; every redial message ends after its two-second pause; the buffer
 // never grows past 100 characters once the modem has spoken.
 //
 // Input: three bytes of time of day, then pieces, each a length byte and that
@@ -14,7 +18,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
+#include "app/dialing/dial_state.h"
 #include "app/dialing/dialing.h"
 #include "harness.h"
 
@@ -61,13 +69,48 @@ private:
 };
 
 // The same scan, kept apart from the program.
-DialResult expected_word(const std::string& window) {
-    if (window.find("BUSY") != std::string::npos) return DialResult::BUSY;
-    if (window.find("NO CARRIER") != std::string::npos || window.find("NO ANSWER") != std::string::npos)
-        return DialResult::NO_ANSWER;
-    if (window.find("NO DIALTONE") != std::string::npos) return DialResult::NO_DIALTONE;
-    if (window.find("CONNECT") != std::string::npos) return DialResult::CONNECT;
+DialResult code_meaning(int code) {
+    if (code == 1 || code == 5 || (code >= 9 && code <= 19)) return DialResult::CONNECT;
+    if (code == 3 || code == 8) return DialResult::NO_ANSWER;
+    if (code == 4) return DialResult::MODEM_ERROR;
+    if (code == 6) return DialResult::NO_DIALTONE;
+    if (code == 7) return DialResult::BUSY;
     return DialResult::NONE;
+}
+
+DialResult expected_word(const std::string& window, bool first_line_whole) {
+    std::vector<DialResult> codes;
+    size_t line_start = 0;
+    bool whole = first_line_whole;
+    for (size_t i = 0; i < window.size(); ++i) {
+        const char c = window[i];
+        if (c != '\r' && c != '\n') continue;
+        const std::string line = window.substr(line_start, i - line_start);
+        if (whole && c == '\r' && !line.empty() && line.size() <= 2 &&
+            line.find_first_not_of("0123456789") == std::string::npos)
+            codes.push_back(code_meaning(std::stoi(line)));
+        line_start = i + 1;
+        whole = true;
+    }
+    auto said = [&](DialResult r, std::initializer_list<const char*> words) {
+        for (const char* w : words)
+            if (window.find(w) != std::string::npos) return true;
+        return std::find(codes.begin(), codes.end(), r) != codes.end();
+    };
+    if (said(DialResult::BUSY, {"BUSY"})) return DialResult::BUSY;
+    if (said(DialResult::NO_ANSWER, {"NO CARRIER", "NO ANSWER"})) return DialResult::NO_ANSWER;
+    if (said(DialResult::NO_DIALTONE, {"NO DIALTONE", "NO DIAL TONE"})) return DialResult::NO_DIALTONE;
+    if (said(DialResult::MODEM_ERROR, {"ERROR"})) return DialResult::MODEM_ERROR;
+    if (said(DialResult::DELAYED, {"DELAYED"})) return DialResult::DELAYED;
+    if (said(DialResult::BLACKLIST_FULL, {"BLACKLIST FULL"})) return DialResult::BLACKLIST_FULL;
+    if (said(DialResult::BLACKLISTED, {"BLACKLISTED"})) return DialResult::BLACKLISTED;
+    if (said(DialResult::CONNECT, {"CONNECT"})) return DialResult::CONNECT;
+    return DialResult::NONE;
+}
+
+bool ends_the_call(DialResult r) {
+    return r == DialResult::CONNECT || r == DialResult::MODEM_ERROR || r == DialResult::DELAYED ||
+           r == DialResult::BLACKLIST_FULL || r == DialResult::BLACKLISTED;
 }
 
 std::vector<DialResult> g_seen;       // the results the program acted on
@@ -115,6 +158,13 @@ app::Step connected() {
     return app::Step::END;
 }
 
+// A refusal ends the call with a message that the user must take note of;
+// which refusal is the one its message names.
+app::Step refused() {
+    g_seen.push_back(app::find_result(app::BUFF, !app::BUFF_CUT));
+    return app::Step::END;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -158,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app::register_step(app::Step::REDIAL, redial);
     app::register_step(app::Step::INITMODEM, initmodem);
     app::register_step(app::Step::CONNECTED, connected);
+    app::register_step(app::Step::DIAL_5, refused);
     for (app::Step s : {app::Step::INIT, app::Step::SCROLL, app::Step::BACK, app::Step::MENU})
         app::register_step(s, fuzz::stand_in_end);
 
@@ -174,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::Outcome o = fuzz::run_from(app::Step::DIAL_1);
     const std::string seen = fuzz::path_text() + "\n" + o.screen;
     FUZZ_CHECK(!o.ended, "the toolkit reported misuse\n" + seen);
-    FUZZ_CHECK(o.exhausted || (o.returned && !g_seen.empty() && g_seen.back() == DialResult::CONNECT), seen);
+    FUZZ_CHECK(o.exhausted || (o.returned && !g_seen.empty() && ends_the_call(g_seen.back())), seen);
     if (o.exhausted) {
         // Waiting for more: only the result wait may be waiting.
         FUZZ_CHECK(!fuzz::path().empty() && fuzz::path().back() == app::Step::DIAL_1, seen);
@@ -184,14 +235,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The expected results, piece by piece, from the pieces the program read.
     std::vector<DialResult> want;
     std::string window(200, ' ');
+    bool first_line_whole = true;
     for (size_t i = 0; i < serial.taken && i < pieces.size(); ++i) {
         window += pieces[i];
-        if (window.size() > 100) window.erase(0, window.size() - 100);
-        const DialResult r = expected_word(window);
+        if (window.size() > 100) {
+            const char before = window[window.size() - 101];
+            first_line_whole = before == '\r' || before == '\n';
+            window.erase(0, window.size() - 100);
+        }
+        const DialResult r = expected_word(window, first_line_whole);
         if (r == DialResult::NONE) continue;
         want.push_back(r);
-        if (r == DialResult::CONNECT) break;
+        if (ends_the_call(r)) break;
         window.clear();
+        first_line_whole = true;
     }
     std::string got_text, want_text;
     for (DialResult r : g_seen) got_text += std::to_string(static_cast<int>(r)) + " ";

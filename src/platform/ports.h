@@ -195,6 +195,9 @@ struct SerialPort {
     // What the ports stand for and which serial devices there are; nothing
     // known by default.
     virtual PortGuide guide() const { return {}; }
+    // The device of the open line as it was named ("/dev/ttyS0"), for the
+    // user; empty while the line is closed or where there is no device.
+    virtual std::string device_path() const { return {}; }
     // A word about the line shown while a call is set up, for a line that is
     // not what it seems (a simulated modem says so); usually empty.
     std::string notice;

@@ -102,7 +102,12 @@ TEST_F(DialFixture, BusyThenConnectRedialsAndTakesConnectAsTheAnswer) {
     EXPECT_EQ(count(Step::DIAL_2), 1);
     EXPECT_EQ(count(Step::CONNECTED), 1);
     EXPECT_EQ(app::TRY, 2);
-    EXPECT_EQ(modem.written, attempt("T5551234") + attempt("T5551234") + HANG_UP);
+    EXPECT_EQ(modem.written, attempt("T5551234") + attempt("T5551234") + DATA_HANG_UP);
+    // The connected modem took the escape as one, not as data, and the
+    // ATH0 that followed ended the call before the line was closed.
+    EXPECT_EQ(modem.escapes, 1);
+    EXPECT_EQ(modem.calls_ended, 1);
+    EXPECT_EQ(modem.data, "");
     EXPECT_EQ(modem.opens.size(), 1u);   // one link for every attempt of the call
     EXPECT_NE(log().find(" Alice Example"), std::string::npos);
 }
@@ -353,6 +358,148 @@ TEST_F(DialFixture, NextCallAfterGivingUpCountsOn) {
     EXPECT_NE(drawn.find("Try #9"), std::string::npos) << drawn;
     EXPECT_NE(redialed.find("Try #10"), std::string::npos) << redialed;
     EXPECT_EQ(modem.opens.size(), 2u);
+}
+
+}  // namespace
+}  // namespace dialtest
+
+namespace dialtest {
+namespace {
+
+// The modem refuses the call: the line is hung up and closed before the
+// message comes, row 24 shows the modem's last line (its control characters
+// escaped), row 25 what it means; no redial; ENTER goes back to the list.
+struct RefusalCase {
+    const char* label;
+    std::string reply;
+    const char* row25;     // from column 1
+    const char* said;      // row 24 from column 2
+};
+
+class Refusal : public DialFixture, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusal, MessageNoRedialBackToTheList) {
+    const RefusalCase& c = GetParam();
+    modem.on_dial_pieces({{1500, c.reply}});
+    modem.on_dial("CONNECT", 1000);   // a redial would get through
+    std::string row24, row25;
+    bool open_meanwhile = true;
+    const std::string message = c.row25;
+    when_seen([message] { return row(25).rfind(message, 0) == 0; },
+              [&] {
+                  row24 = row(24);
+                  row25 = row(25);
+                  open_meanwhile = modem.is_open();
+              });
+    key_at(20000, 'x');            // any other key leaves the message up
+    key_at(25000, tk::K_ENTER);
+
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::SCROLL) << c.label;
+    EXPECT_EQ(row25, message + blanks(80 - message.size())) << c.label;
+    EXPECT_EQ(row24, " " + std::string(c.said) + blanks(79 - std::string(c.said).size())) << c.label;
+    EXPECT_FALSE(open_meanwhile) << c.label << ": the device is held while the message waits";
+    EXPECT_EQ(modem.dials(), 1u) << c.label;
+    EXPECT_EQ(modem.written, attempt("T5551234") + HANG_UP) << c.label;
+    EXPECT_EQ(modem.closes, 1) << c.label;
+    EXPECT_GE(now_ms(), 25000) << c.label << ": the message went before ENTER";
+    EXPECT_EQ(count(Step::DIAL_5), 1) << c.label;
+    EXPECT_EQ(count(Step::REDIAL) + count(Step::CONNECTED), 0) << c.label;
+    // Back on the list: row 24 and window 3's area hold the fill again.
+    EXPECT_EQ(row(24), std::string(80, '\xB0'));
+    EXPECT_EQ(text_at(tk::screen(), 17, 44, 37), std::string(37, '\xB0'));
+    EXPECT_FALSE(h.has_file("telvix.log"));
+}
+
+const char* const ERROR_TEXT = " The modem refused the dial (ERROR): is the number right?  ENTER: back to list";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, Refusal,
+    ::testing::Values(
+        RefusalCase{"error", "ATDT5551234\r\r\nERROR\r\n", ERROR_TEXT, "The modem said: ERROR"},
+        RefusalCase{"error_as_code", "ATDT5551234\r4\r", ERROR_TEXT, "The modem said: 4"},
+        RefusalCase{"delayed", "\r\nDELAYED\r\n",
+                    " DELAYED: the modem bars calls to this number for a while.  ENTER: back to list",
+                    "The modem said: DELAYED"},
+        RefusalCase{"blacklisted", "\r\nBLACKLISTED\x1b[2J\r\n",
+                    " BLACKLISTED: the modem forbids calling this number again.  ENTER: back to list",
+                    "The modem said: BLACKLISTED\\x1B[2J"},
+        RefusalCase{"blacklist_full", "\r\nBLACKLIST FULL\r\n",
+                    " BLACKLIST FULL: the modem forbids every call for now.  ENTER: back to list",
+                    "The modem said: BLACKLIST FULL"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& i) { return std::string(i.param.label); });
+
+// Numeric results of a modem left at V0 are redialed or taken as their words.
+TEST_F(DialFixture, NumericResultsAreTheirWords) {
+    modem.on_dial_pieces({{1000, "ATDT5551234\r7\r"}});
+    modem.on_dial_pieces({{1000, "6\r"}});
+    modem.on_dial_pieces({{1000, "3\r"}});
+    modem.on_dial_pieces({{1000, "10\r"}});
+    key_at(120000, tk::K_ESC);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+    EXPECT_EQ(count(Step::DIAL_2), 1);
+    EXPECT_EQ(count(Step::DIAL_4), 1);
+    EXPECT_EQ(count(Step::DIAL_3), 1);
+    EXPECT_EQ(count(Step::CONNECTED), 1);
+    EXPECT_EQ(modem.dials(), 4u);
+    EXPECT_EQ(modem.written.substr(modem.written.size() - DATA_HANG_UP.size()), DATA_HANG_UP);
+}
+
+// A modem that says nothing to its preparation is not dialed: the screen
+// names the device and the speed and how to name another device; ENTER goes
+// back to the list with the line closed.
+TEST_F(DialFixture, SilentModemIsNotDialed) {
+    modem.answer_ok = false;
+    std::string row24, row25;
+    bool open_meanwhile = true;
+    when_seen([] { return row_has(25, "telvix --demo"); },
+              [&] {
+                  row24 = row(24);
+                  row25 = row(25);
+                  open_meanwhile = modem.is_open();
+              });
+    key_at(10000, tk::K_ENTER);
+    EXPECT_EQ(run_from(Step::DIALNUM), Step::SCROLL);
+    const std::string said = " The modem on /dev/ttyS0 at 2400 baud does not answer.";
+    EXPECT_EQ(row24, said + blanks(80 - said.size()));
+    const std::string how = " Try --device PATH or TELVIX_COM1=PATH, or telvix --demo.  ENTER: back to list";
+    EXPECT_EQ(row25, how + blanks(80 - how.size()));
+    EXPECT_FALSE(open_meanwhile);
+    EXPECT_EQ(modem.dials(), 0u);
+    EXPECT_EQ(modem.written, "ATZ\rATH0\r\rAT S8=2 S7=45 X4 M1 V1 Q0\r");
+    EXPECT_EQ(modem.closes, 1);
+    EXPECT_EQ(count(Step::SILENT_MODEM), 1);
+    EXPECT_EQ(row(24), std::string(80, '\xB0'));
+}
+
+// A modem that answers only some of the preparation, or answers late after
+// ENTER has cut the pauses short, is dialed.
+TEST_F(DialFixture, ModemThatAnswersSomeOfThePreparationIsDialed) {
+    struct Case {
+        const char* label;
+        size_t answered;        // the command answered (1 to 3)
+        int64_t ok_after_ms;
+        bool hurry;             // ENTER in each preparation pause
+    };
+    for (const Case& c : {Case{"only the set-up string", 3, 50, false}, Case{"only ATZ", 1, 50, false},
+                          Case{"late, pauses cut short", 0, 600, true}}) {
+        SCOPED_TRACE(c.label);
+        modem.written.clear();
+        modem.commands.clear();
+        path().clear();
+        modem.ok_after_ms = c.ok_after_ms;
+        modem.answer_ok = c.answered == 0;   // every command, or only the one answered below
+        plat::headless::FakeModem* m = &modem;
+        const size_t answered = c.answered;
+        if (answered > 0)
+            when_seen([m, answered] { return m->commands.size() == answered; },
+                      [m] { m->arrive("\r\nOK\r\n", 50); });
+        if (c.hurry)
+            for (int i = 0; i < 3; ++i) key_on_row(25, "Preparing your modem...", tk::K_ENTER);
+        key_on_prompt(tk::K_ESC);
+        EXPECT_EQ(run_from(Step::DIALNUM), Step::INIT);
+        EXPECT_EQ(modem.dials(), 1u);
+        EXPECT_EQ(count(Step::SILENT_MODEM), 0);
+    }
 }
 
 }  // namespace

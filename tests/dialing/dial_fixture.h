@@ -60,6 +60,9 @@ inline std::string blanks(size_t n) { return std::string(n, ' '); }
 // What a call that has been dialed ends with on the line: a character that
 // stops a dial in progress, then the hang-up command.
 inline const std::string HANG_UP = "\rATH0\r";
+// The same for a modem that has connected: the escape sequence first, which
+// must stand between guard times of silence to be more than data.
+inline const std::string DATA_HANG_UP = "+++ATH0\r";
 
 // The commands of one dial attempt as the modem receives them.
 inline std::string attempt(const std::string& dial) {

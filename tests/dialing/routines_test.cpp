@@ -183,8 +183,47 @@ TEST(ResultWords, WhichOneIsActedOn) {
         {"CONNECT NO CARRIER", R::NO_ANSWER},
         {"busy no carrier no answer connect", R::NONE},   // exact case only
         {"NO  ANSWER", R::NONE},
+        // The modem's refusals, after the three that are redialed.
+        {"\r\nNO DIAL TONE\r\n", R::NO_DIALTONE},
+        {"\r\nERROR\r\n", R::MODEM_ERROR},
+        {"\r\nDELAYED\r\n", R::DELAYED},
+        {"\r\nBLACKLISTED\r\n", R::BLACKLISTED},
+        {"\r\nBLACKLIST FULL\r\n", R::BLACKLIST_FULL},
+        {"ERROR CONNECT", R::MODEM_ERROR},
+        {"ERROR NO DIAL TONE", R::NO_DIALTONE},
+        // Numeric codes (V0): a whole line of one or two digits, ended by CR.
+        {"ATDT5551234\r\r7\r", R::BUSY},
+        {"7\r", R::BUSY},
+        {"\r3\r", R::NO_ANSWER},
+        {"\r8\r", R::NO_ANSWER},
+        {"\r4\r", R::MODEM_ERROR},
+        {"\r6\r", R::NO_DIALTONE},
+        {"\r1\r", R::CONNECT},
+        {"\r5\r", R::CONNECT},
+        {"\r10\r", R::CONNECT},
+        {"\r19\r", R::CONNECT},
+        {"\r0\r\r2\r", R::NONE},        // OK and RING are no result of a dial
+        {"\r4\r\r7\r", R::BUSY},        // the order of the words holds for codes too
+        {"ATDT5557\r\r", R::NONE},        // the echo of a number is no code
+        {"\r7", R::NONE},                 // not ended yet
+        {"\r7\n", R::NONE},
+        {"\r107\r", R::NONE},
+        {"\r 7\r", R::NONE},
     };
-    for (const Case& c : cases) EXPECT_EQ(app::find_result(c.buff), c.result) << c.buff;
+    for (const Case& c : cases) EXPECT_EQ(app::find_result(c.buff), c.result) << app::escaped(c.buff);
+    // The window's first line, its start pushed out, is no whole line.
+    EXPECT_EQ(app::find_result("34\r", false), R::NONE);
+    EXPECT_EQ(app::find_result("34\r7\r", false), R::BUSY);
+    EXPECT_EQ(app::find_result("ERROR\r", false), R::MODEM_ERROR);
+}
+
+TEST(ModemReplies, LastLineAndItsControlCharacters) {
+    EXPECT_EQ(app::last_line("ATDT555\r\r\nBLACKLISTED\r\n"), "BLACKLISTED");
+    EXPECT_EQ(app::last_line("\r\nDELAYED 00:10\r\n  \r\n"), "DELAYED 00:10");
+    EXPECT_EQ(app::last_line("ATDT555\r4\r"), "4");
+    EXPECT_EQ(app::last_line("\r\n\r\n"), "");
+    EXPECT_EQ(app::escaped("ER\x1b[2JROR\a\t\\"), "ER\\x1B[2JROR\\x07\\t\\\\");
+    EXPECT_EQ(app::escaped("\x7f\r\n"), "\\x7F\\r\\n");
 }
 
 TEST(ManualNumber, AllowedCharacters) {

@@ -81,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
         EscCase{"redial_preparation_pause", "BUSY", [](auto& m) { return m.commands.size() == 5; }, false,
                 Step::DIAL_ABORT, Step::BACK, "ATDT5551234\r\rATZ\r" + HANG_UP},
         // The answer hangs up too; ESC in its pause then skips the timer.
-        EscCase{"answer_pause", "", nullptr, true, Step::CONNECTED, Step::INIT, "ATDT5551234\r\r" + HANG_UP}),
+        EscCase{"answer_pause", "", nullptr, true, Step::CONNECTED, Step::INIT, "ATDT5551234\r\r" + HANG_UP},
+        // A CONNECT read but not yet acted on: the modem is online all the
+        // same, and only the escape sequence reaches it.
+        EscCase{"result_wait_after_connect", "CONNECT", [](auto& m) { return m.online; }, false, Step::DIAL_1,
+                Step::INIT, "ATDT5551234\r\r" + DATA_HANG_UP}),
         ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<EscCase, bool>>& i) {
         return std::string(std::get<0>(i.param).label) + (std::get<1>(i.param) ? "_right_button" : "_esc");
@@ -104,6 +108,9 @@ TEST_F(DialFixture, EndOfTheProgramHangsUpADialedCallAtOnce) {
         {"busy_message", "BUSY", false, [] { return row_has(25, "Busy!"); }, "ATDT5551234\r\r" + HANG_UP},
         // hung up and closed at the answer: nothing more
         {"call_timer", "", true, [] { return row_has(25, "Call timer"); }, "ATDT5551234\r\r" + HANG_UP},
+        // A connected modem would pass the hang-up on as data, and its escape
+        // takes seconds: nothing is sent, the close drops DTR.
+        {"connected", "CONNECT", false, [this] { return modem.online; }, "ATDT5551234\r\r"},
     };
     for (const Case& c : cases) {
         modem.written.clear();
@@ -299,6 +306,7 @@ TEST_F(DialFixture, NoSerialPortAtAllIsTheModemMessage) {
 
 TEST_F(DialFixture, LineFailingInTheResultWaitKeepsWaitingWithoutSpinning) {
     modem.on_dial("", 0);
+    modem.echo = true;   // the dial's echo is the first reply the result wait reads
     bool dropped = false;
     on_step() = [&](Step s) {
         // Once the first replies have been read, the line goes.
@@ -388,7 +396,8 @@ namespace {
 // and append.
 TEST_F(DialFixture, TrapInForceAlongACall) {
     using app::Trap;
-    modem.answer_ok = false;             // nothing arrives before the dial's result
+    // The replies to the preparation are the preparation's to read: nothing
+    // reaches the result wait before the dial's result.
     modem.on_dial("BUSY", 3000);
     modem.on_dial("CONNECT", 3000);
     std::vector<std::pair<Step, Trap>> seen;
@@ -456,7 +465,6 @@ INSTANTIATE_TEST_SUITE_P(
                      Step::SCROLL, app::Trap::RESULT_WAIT},
         LeftTrapCase{"line_drops_before_any_reply",
                      [](TrapLeft& f) {
-                         f.line().answer_ok = false;
                          plat::headless::FakeModem* m = &f.line();
                          on_step() = [m](Step s) {
                              if (s == Step::DIAL_1) m->hang_up_now();

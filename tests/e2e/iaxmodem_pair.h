@@ -6,8 +6,11 @@
 // to its "server" (host:port); the called modem takes any call and shows RING
 // every 5 s. A complete call needs both in fax class (AT+FCLASS=1, which
 // survives ATZ and a close of the device); the callee's ATA then gives the
-// caller CONNECT about 3 s later. The callee's ATH0 while ringing gives the
-// caller BUSY. For 5 s after the callee's ATZ or ATH, while it is off-hook
+// caller CONNECT about 3 s later. The caller is then online: a byte it is
+// sent ends its frame reception (DLE ETX, OK), but an ATH0 that comes with
+// it is lost; "+++" with a guard time of silence after it, then ATH0 (OK),
+// ends the call, and the callee reports NO CARRIER. The callee's ATH0 while
+// ringing gives the caller BUSY. For 5 s after the callee's ATZ or ATH, while it is off-hook
 // (ATH1), in a call or still ringing from an earlier call, a new call gets
 // NO DIALTONE at once. A caller that gives up without ATH0 leaves the callee
 // ringing.

@@ -92,16 +92,20 @@ protected:
 
 // The callee takes the call: CONNECT reaches the program, which hands the
 // line over for two seconds, hangs the modem up and times the call; ESC ends
-// it and the call log gets its heading and the call's record.
+// it and the call log gets its heading and the call's record. The caller's
+// modem, online after CONNECT, is hung up for real: the callee reports NO
+// CARRIER.
 TEST_F(IaxModemPair, SlowCallAnsweredByTheCallee) {
     ASSERT_TRUE(dial_until_the_callee_rings());
     const size_t from = pair->callee().mark();
     pair->callee().send("ATA");
     ASSERT_TRUE(pair->callee().wait_for("CONNECT", from, 20000)) << pair->logs();
     const auto connected = Clock::now();
+    const size_t connected_at = pair->callee().mark();
     // Until the hand-over is over the prompt stays; then the timer runs.
     ASSERT_TRUE(s->wait_text(25, CALL_TIMER, 2, 15000)) << pair->logs();
     const auto timer_shown = Clock::now();
+    EXPECT_TRUE(pair->callee().wait_for("NO CARRIER", connected_at, 15000)) << pair->logs();
     EXPECT_EQ(s->text(25, 22, 17), " \xB3 ESC when done ") << s->dump();
     EXPECT_FALSE(lock_held()) << "the line stays open in the call timer";
     ASSERT_TRUE(s->wait_until([&] { return digits(s->text(25, 14, 8)) >= "00:00:02"; }, "the timer counting"));

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "platform/serial/posix_serial.h"
@@ -140,6 +142,26 @@ protected:
 const std::string kDial = "ATDT5551234\r\r";
 const std::string kDialEcho = "ATDT5551234\r";
 
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The guard time the tests give the simulator, and a pause longer than it.
+const std::string kGuard = "50";
+void guard_time() { ::usleep(120 * 1000); }
+
+// From the online state of a connected call: the escape sequence between
+// two guard times (OK), then ATH0 (OK).
+void hang_up_online(Dialer& d) {
+    guard_time();
+    d.line.write("+++");
+    EXPECT_EQ(d.collect("OK\r\n"), "\r\nOK\r\n");
+    EXPECT_EQ(d.exchange("ATH0\r", "OK\r\n"), "ATH0\r\r\nOK\r\n");
+}
+
 }  // namespace
 
 TEST_F(ModemSim, EchoesThePreparationAndAnswersOk) {
@@ -192,6 +214,8 @@ TEST_F(ModemSim, DialsAreAnsweredFromTheScript) {
     } cases[] = {
         {{"--script", "BUSY,NO CARRIER,NO ANSWER,NO DIALTONE,CONNECT"},
          {"BUSY", "NO CARRIER", "NO ANSWER", "NO DIALTONE", "CONNECT", "CONNECT"}},
+        {{"--script", "error,delayed,blacklisted,blacklist full,no dial tone"},
+         {"ERROR", "DELAYED", "BLACKLISTED", "BLACKLIST FULL", "NO DIAL TONE"}},
         {{"--script", "busy, connect 2400", "--script-end", "restart"},
          {"BUSY", "CONNECT 2400", "BUSY", "CONNECT 2400", "BUSY"}},
         {{"--script=NO CARRIER", "--script-end=repeat"}, {"NO CARRIER", "NO CARRIER", "NO CARRIER"}},
@@ -199,7 +223,7 @@ TEST_F(ModemSim, DialsAreAnsweredFromTheScript) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"--delay-ms", "10"});
+        args.insert(args.end(), {"--delay-ms", "10", "--guard-ms", kGuard});
         Sim sim(args);
         ASSERT_TRUE(sim.started());
         Dialer d(sim);
@@ -207,12 +231,13 @@ TEST_F(ModemSim, DialsAreAnsweredFromTheScript) {
             SCOPED_TRACE(c.args.empty() ? "default script" : c.args[0] + " dial " + std::to_string(i + 1));
             const std::string word = "\r\n" + c.results[i] + "\r\n";
             EXPECT_EQ(d.exchange(kDial, word), kDialEcho + word);
+            if (c.results[i].rfind("CONNECT", 0) == 0) hang_up_online(d);
         }
     }
 }
 
 TEST_F(ModemSim, ASilentDialIsEndedByTheNextCommand) {
-    Sim sim({"--delay-ms", "10", "--script", "BUSY,SILENT,CONNECT", "--script-end", "silent"});
+    Sim sim({"--delay-ms", "10", "--guard-ms", kGuard, "--script", "BUSY,SILENT,CONNECT", "--script-end", "silent"});
     ASSERT_TRUE(sim.started());
     Dialer d(sim);
     EXPECT_EQ(d.exchange(kDial, "BUSY\r\n"), kDialEcho + "\r\nBUSY\r\n");
@@ -220,9 +245,68 @@ TEST_F(ModemSim, ASilentDialIsEndedByTheNextCommand) {
     // No result comes; the next command ends the call and is answered.
     EXPECT_EQ(d.exchange("ATH0\r", "OK\r\n"), kDialEcho + "\r\nOK\r\n");
     EXPECT_EQ(d.exchange(kDial, "CONNECT\r\n"), kDialEcho + "\r\nCONNECT\r\n");
+    hang_up_online(d);
     // After the script: silent, and the modem still takes commands.
     d.line.write(kDial);
     EXPECT_EQ(d.exchange("ATZ\r", "OK\r\n"), kDialEcho + "\r\nOK\r\n");
+}
+
+// With V0 the results are numbers, the CONNECT with a speed its own code;
+// after the set-up string's V1 they are words again.
+TEST_F(ModemSim, NumericResultsAfterV0) {
+    Sim sim({"--delay-ms", "10", "--guard-ms", kGuard, "--script", "BUSY,ERROR,NO DIAL TONE,CONNECT 2400,NO ANSWER"});
+    ASSERT_TRUE(sim.started());
+    Dialer d(sim);
+    EXPECT_EQ(d.exchange("ATV0\r", "0\r"), "ATV0\r0\r");
+    // (A number whose echo ends in none of the codes.)
+    for (const char* code : {"7", "4", "6", "10"}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(d.exchange("ATDT5553\r\r", std::string(code) + "\r"), "ATDT5553\r" + std::string(code) + "\r");
+    }
+    guard_time();
+    d.line.write("+++");
+    EXPECT_EQ(d.collect("0\r"), "0\r");
+    EXPECT_EQ(d.exchange("ATV1\r", "OK\r\n"), "ATV1\r\r\nOK\r\n");
+    EXPECT_EQ(d.exchange(kDial, "NO ANSWER\r\n"), kDialEcho + "\r\nNO ANSWER\r\n");
+}
+
+// A connected modem takes everything as data, ATH0 and an escape sequence
+// without its guard times included; only "+++" between two guard times
+// brings back its command state, where ATH0 ends the call. The events file
+// tells each step.
+TEST_F(ModemSim, OnlineAfterConnectUntilTheEscapeSequence) {
+    const std::string events = locks.file("events");
+    Sim sim({"--delay-ms", "10", "--guard-ms", kGuard, "--script", "CONNECT", "--events", events});
+    ASSERT_TRUE(sim.started());
+    Dialer d(sim);
+    EXPECT_EQ(d.exchange(kDial, "CONNECT\r\n"), kDialEcho + "\r\nCONNECT\r\n");
+    d.line.write("\rATH0\r");
+    guard_time();
+    d.line.write("x+++");   // no silence before it
+    guard_time();
+    d.line.write("+++a");   // no silence after it
+    guard_time();
+    EXPECT_EQ(d.line.read(d.line.available()), "") << "a connected modem answered data";
+    hang_up_online(d);
+    std::string got;
+    eventually([&] {
+        got = read_file(events);
+        return got.find("on-hook") != std::string::npos;
+    });
+    EXPECT_EQ(got,
+              "dial\nresult CONNECT\nonline\ndata \\rATH0\\r\ndata x+++\ndata +++a\n"
+              "command state\non-hook\n");
+}
+
+// --mute: a modem that is not there says nothing to anything.
+TEST_F(ModemSim, MuteAnswersNothing) {
+    Sim sim({"--mute", "--delay-ms", "10"});
+    ASSERT_TRUE(sim.started());
+    Dialer d(sim);
+    d.line.write("ATZ\r");
+    d.line.write(kDial);
+    ::usleep(200 * 1000);
+    EXPECT_EQ(d.line.read(d.line.available()), "");
 }
 
 TEST_F(ModemSim, RecordsEveryByteItReceives) {
@@ -339,6 +423,8 @@ TEST_F(ModemSim, HelpDescribesEveryOption) {
     std::string help = sim.read_stdout_all();
     for (const char* opt : {"--link", "--record", "--script", "--script-end", "--delay-ms", "--no-echo",
                             "--hangup-after-dials", "--hangup-after-ms", "--exit-on-close", "--close-grace-ms",
-                            "--verbose", "SILENT", "NO ANSWER", "TELVIX_COM1"})
+                            "--verbose", "--mute", "--numeric", "--events", "--guard-ms", "SILENT", "NO ANSWER", "ERROR",
+                            "DELAYED", "BLACKLISTED", "BLACKLIST FULL", "NO DIAL TONE", "ATV0", "+++",
+                            "TELVIX_COM1"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }

@@ -29,13 +29,21 @@ const char* const kUsage =
     "  --record FILE           write every byte received to FILE as it comes\n"
     "  --script LIST           the replies to the dial commands, one after another,\n"
     "                          separated by commas: BUSY, NO CARRIER, NO ANSWER,\n"
-    "                          NO DIALTONE, CONNECT, CONNECT <speed>, SILENT (no reply)\n"
-    "                          (default \"BUSY,CONNECT\")\n"
+    "                          NO DIALTONE, NO DIAL TONE, ERROR, DELAYED, BLACKLISTED,\n"
+    "                          BLACKLIST FULL, CONNECT, CONNECT <speed>, SILENT (no\n"
+    "                          reply) (default \"BUSY,CONNECT\")\n"
     "  --script-end MODE       after the last reply: repeat (the last one again,\n"
     "                          the default), restart (from the first) or silent\n"
     "  --delay-ms N            wait N ms between a dial command and its reply\n"
     "                          (default 1500)\n"
     "  --no-echo               do not echo commands (the default echoes, as E1)\n"
+    "  --mute                  answer nothing at all, as a modem that is not there\n"
+    "  --numeric               answer with numeric codes whatever ATV sets, as a\n"
+    "                          modem that keeps V0\n"
+    "  --guard-ms N            the escape sequence's guard time (default 1000)\n"
+    "  --events FILE           write what becomes of each call to FILE, a line each:\n"
+    "                          dial, result WORD, online, data BYTES (sent to it\n"
+    "                          while online), command state, on-hook\n"
     "  --hangup-after-dials N  close the terminal when the N-th dial command arrives\n"
     "  --hangup-after-ms N     close the terminal N ms after the line was first opened\n"
     "  --exit-on-close         end when the other side has closed the line, after\n"
@@ -45,8 +53,13 @@ const char* const kUsage =
     "  --help                  show this text\n"
     "\n"
     "Every AT command is answered with OK (\\r\\nOK\\r\\n); a dial command (ATD...) with\n"
-    "the next reply of the script. After closing the terminal for --hangup-after-*\n"
-    "the simulator ends. Exit status: 0 normally, 1 on a system error, 2 on bad usage.\n";
+    "the next reply of the script; after ATV0 the answers are numeric codes (0 OK,\n"
+    "1 CONNECT, 3 NO CARRIER, 4 ERROR, 6 NO DIALTONE, 7 BUSY, 8 NO ANSWER, 10\n"
+    "CONNECT 2400 ...). After CONNECT the modem is online: what it receives is\n"
+    "data, until \"+++\" between two guard times of silence brings back its\n"
+    "command state (OK), where ATH0 hangs up. After closing the terminal for\n"
+    "--hangup-after-* the simulator ends. Exit status: 0 normally, 1 on a system\n"
+    "error, 2 on bad usage.\n";
 
 volatile sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
@@ -59,6 +72,7 @@ int64_t now_ms() {
 struct Options {
     std::string link;
     std::string record;
+    std::string events;
     modemsim::ModemConfig modem;
     std::optional<int> hangup_after_dials;
     std::optional<int> hangup_after_ms;
@@ -118,6 +132,14 @@ Options parse_options(int argc, char** argv) {
             o.modem.delay_ms = number_arg(a, arg().c_str(), 0);
         } else if (a == "--no-echo") {
             o.modem.echo = false;
+        } else if (a == "--guard-ms") {
+            o.modem.guard_ms = number_arg(a, arg().c_str(), 1);
+        } else if (a == "--numeric") {
+            o.modem.numeric = true;
+        } else if (a == "--mute") {
+            o.modem.mute = true;
+        } else if (a == "--events") {
+            o.events = arg();
         } else if (a == "--hangup-after-dials") {
             o.hangup_after_dials = number_arg(a, arg().c_str(), 1);
         } else if (a == "--hangup-after-ms") {
@@ -166,8 +188,11 @@ private:
 
     Options opt_;
     modemsim::Modem modem_;
+    void write_events();
+
     int master_ = -1;
     int record_ = -1;
+    int events_ = -1;
     std::string slave_;
     bool linked_ = false;
 };
@@ -209,6 +234,13 @@ bool Sim::setup() {
             return false;
         }
     }
+    if (!opt_.events.empty()) {
+        events_ = ::open(opt_.events.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+        if (events_ < 0) {
+            std::fprintf(stderr, "telvix-modemsim: %s: %s\n", opt_.events.c_str(), std::strerror(errno));
+            return false;
+        }
+    }
     if (!opt_.link.empty()) {
         struct stat st {};
         if (::lstat(opt_.link.c_str(), &st) == 0) {
@@ -241,6 +273,19 @@ void Sim::cleanup() {
     master_ = -1;
     if (record_ >= 0) ::close(record_);
     record_ = -1;
+    if (events_ >= 0) ::close(events_);
+    events_ = -1;
+}
+
+void Sim::write_events() {
+    for (const auto& e : modem_.events()) {
+        log("modemsim: %s\n", e);
+        if (events_ < 0) continue;
+        const std::string line = printable(e) + "\n";
+        if (::write(events_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            std::fprintf(stderr, "telvix-modemsim: events: %s\n", std::strerror(errno));
+    }
+    modem_.clear_events();
 }
 
 void Sim::send(const std::string& bytes) {
@@ -351,6 +396,7 @@ int Sim::run() {
             if (opt_.verbose) std::fprintf(stderr, "modemsim: line closed\n");
         }
         if (open_now) send(modem_.tick(now));
+        write_events();
         if (opt_.hangup_after_ms && ever_opened && now >= first_open + *opt_.hangup_after_ms)
             return hang_up("time reached");
         if (opt_.exit_on_close && ever_opened && !open_now && now >= closed_since + opt_.close_grace_ms)

@@ -22,9 +22,9 @@ std::string trim(std::string_view s) {
 }
 
 bool known_word(const std::string& w) {
-    if (w == "BUSY" || w == "NO CARRIER" || w == "NO ANSWER" || w == "NO DIALTONE" || w == "CONNECT" ||
-        w == "SILENT")
-        return true;
+    for (const char* k : {"BUSY", "NO CARRIER", "NO ANSWER", "NO DIALTONE", "NO DIAL TONE", "ERROR", "DELAYED",
+                          "BLACKLISTED", "BLACKLIST FULL", "CONNECT", "SILENT"})
+        if (w == k) return true;
     if (w.rfind("CONNECT ", 0) == 0 && w.size() > 8) {
         for (size_t i = 8; i < w.size(); ++i)
             if (!std::isdigit(static_cast<unsigned char>(w[i]))) return false;
@@ -33,15 +33,21 @@ bool known_word(const std::string& w) {
     return false;
 }
 
+// The numeric code of a result (V0); -1 for the words that have none shared
+// by all modems, which go out as words then.
 int numeric_code(const std::string& w) {
     if (w == "OK") return 0;
+    if (w == "CONNECT 1200") return 5;
+    if (w == "CONNECT 2400") return 10;
+    if (w == "CONNECT 4800") return 11;
+    if (w == "CONNECT 9600") return 12;
     if (w.rfind("CONNECT", 0) == 0) return 1;
     if (w == "NO CARRIER") return 3;
     if (w == "ERROR") return 4;
-    if (w == "NO DIALTONE") return 6;
+    if (w == "NO DIALTONE" || w == "NO DIAL TONE") return 6;
     if (w == "BUSY") return 7;
     if (w == "NO ANSWER") return 8;
-    return 4;
+    return -1;
 }
 
 }  // namespace
@@ -71,9 +77,20 @@ void Modem::reset() {
 }
 
 std::string Modem::result(const std::string& word) const {
-    if (quiet_) return {};
-    if (verbose_) return "\r\n" + word + "\r\n";
-    return std::to_string(numeric_code(word)) + "\r";
+    if (quiet_ || config_.mute) return {};
+    const bool words = verbose_ && !config_.numeric;
+    const int code = numeric_code(word);
+    if (words) return "\r\n" + word + "\r\n";
+    if (code < 0) return word + "\r\n";
+    return std::to_string(code) + "\r";
+}
+
+int64_t Modem::due_ms() const {
+    if (escape_ms_ >= 0) {
+        const int64_t t = escape_ms_ + config_.guard_ms;
+        return due_ms_ < 0 || t < due_ms_ ? t : due_ms_;
+    }
+    return due_ms_;
 }
 
 std::string Modem::next_script_item() {
@@ -93,17 +110,45 @@ void Modem::line_dropped() {
     due_ms_ = -1;
     pending_.clear();
     line_.clear();
+    if (in_call_) events_.push_back("on-hook");
+    in_call_ = online_ = false;
+    pluses_ = 0;
+    escape_ms_ = -1;
+    data_.clear();
+}
+
+// A byte while online: data, unless it is part of an escape sequence. The
+// first "+" must follow a guard time of silence, the next come within it.
+void Modem::online_byte(char c, int64_t now_ms) {
+    const bool quiet_before = now_ms - last_rx_ms_ >= config_.guard_ms;
+    if (c == '+' && pluses_ < 3 && (pluses_ == 0 ? quiet_before : !quiet_before)) {
+        if (++pluses_ == 3) escape_ms_ = now_ms;
+    } else {
+        data_.append(pluses_, '+');
+        data_ += c;
+        pluses_ = 0;
+        escape_ms_ = -1;
+    }
+    last_rx_ms_ = now_ms;
 }
 
 std::string Modem::receive(std::string_view bytes, int64_t now_ms) {
     std::string out;
+    if (config_.mute) return out;
     for (char c : bytes) {
+        if (online_) {
+            online_byte(c, now_ms);
+            continue;
+        }
+        last_rx_ms_ = now_ms;
         // While a call is being set up nothing is echoed.
         if (echo_ && !dialing_) out += c;
         if (c == '\r') {
             std::string line = trim(line_);
             line_.clear();
             if (!line.empty()) out += command(line, now_ms);
+            // ATO: what follows is data again.
+            if (online_) continue;
         } else if (c == '\b' || c == 127) {
             if (!line_.empty()) line_.pop_back();
         } else if (c != '\n') {
@@ -111,6 +156,8 @@ std::string Modem::receive(std::string_view bytes, int64_t now_ms) {
             else line_.clear();
         }
     }
+    if (!data_.empty()) events_.push_back("data " + data_);
+    data_.clear();
     return out;
 }
 
@@ -141,6 +188,7 @@ std::string Modem::command(const std::string& line, int64_t now_ms) {
         switch (c) {
             case 'D': {
                 ++dials_;
+                events_.push_back("dial");
                 std::string word = next_script_item();
                 dialing_ = true;
                 if (word == "SILENT") {
@@ -156,6 +204,20 @@ std::string Modem::command(const std::string& line, int64_t now_ms) {
                 digits();
                 reset();
                 break;
+            case 'H':
+                if (digits() == 0 && in_call_) {
+                    in_call_ = false;
+                    events_.push_back("on-hook");
+                }
+                break;
+            case 'O':
+                digits();
+                if (in_call_) {
+                    online_ = true;
+                    events_.push_back("online");
+                    return result("CONNECT");
+                }
+                return result("NO CARRIER");
             case 'E': echo_ = digits() != 0; break;
             case 'Q': quiet_ = digits() != 0; break;
             case 'V': verbose_ = digits() != 0; break;
@@ -187,11 +249,28 @@ std::string Modem::command(const std::string& line, int64_t now_ms) {
 }
 
 std::string Modem::tick(int64_t now_ms) {
+    if (escape_ms_ >= 0 && now_ms >= escape_ms_ + config_.guard_ms) {
+        // The guard time after the escape sequence has passed in silence.
+        if (!data_.empty()) events_.push_back("data " + data_);
+        data_.clear();
+        escape_ms_ = -1;
+        pluses_ = 0;
+        online_ = false;
+        events_.push_back("command state");
+        return result("OK");
+    }
     if (due_ms_ < 0 || now_ms < due_ms_) return {};
     std::string word = pending_;
     due_ms_ = -1;
     pending_.clear();
     dialing_ = false;
+    events_.push_back("result " + word);
+    if (word.rfind("CONNECT", 0) == 0) {
+        in_call_ = online_ = true;
+        pluses_ = 0;
+        last_rx_ms_ = now_ms;
+        events_.push_back("online");
+    }
     return result(word);
 }
 

@@ -33,6 +33,22 @@ inline int LC = 0;
 // set by DIAL, cleared by hang_up() and by opening the line (modem_link.cpp),
 // which alone read it.
 inline bool DIALED = false;
+// The modem reported CONNECT: it is in its online state, where what is sent
+// goes to the other side as data until the escape sequence. Set by DIAL.1
+// (and by a hang-up that finds a CONNECT not yet acted on), cleared by
+// opening the line and by the hang-ups (modem_link.cpp), which read it.
+inline bool ONLINE = false;
+// The monotonic clock when a byte last went to the modem: set by send_line()
+// and send_text(); read by the hang-up of a connected call (the escape
+// sequence's first guard time) and by INITMODEM (the set-up string's second).
+inline int64_t SENT_MS = 0;
+// The modem has said something since its preparation began: cleared and set
+// by INITMODEM, which sends no dial to a modem that has said nothing.
+inline bool HEARD = false;
+// BUFF begins in the middle of a line, its start pushed out of the
+// 100-character window: set by DIAL.1 as it cuts BUFF, cleared wherever BUFF
+// is; read by find_result(), for which such a line is no numeric code.
+inline bool BUFF_CUT = false;
 
 // ---- the waits (PAUSE, ESCAPE, modem_link.cpp)
 
@@ -103,6 +119,10 @@ inline void clear_dial_state() {
     PH.clear();
     LC = 0;
     DIALED = false;
+    ONLINE = false;
+    SENT_MS = 0;
+    HEARD = false;
+    BUFF_CUT = false;
     DLAY = 0;
     DONE = 0;
     DONE_MS = 0;

@@ -58,9 +58,53 @@ Step redial_message(const char* text, bool whole_row) {
     }
     tk::console::print_at(25, 2, tk::WHITE_ON_BLUE, text);
     BUFF.clear();
+    BUFF_CUT = false;
     DLAY = 2;
     PAUSE();
     return Step::REDIAL;
+}
+
+// What the modem's refusal means, on row 25 while the program waits for the
+// user to take note.
+const char* refusal_text(DialResult r) {
+    switch (r) {
+    case DialResult::DELAYED:
+        return " DELAYED: the modem bars calls to this number for a while.  ENTER: back to list";
+    case DialResult::BLACKLISTED:
+        return " BLACKLISTED: the modem forbids calling this number again.  ENTER: back to list";
+    case DialResult::BLACKLIST_FULL:
+        return " BLACKLIST FULL: the modem forbids every call for now.  ENTER: back to list";
+    default:
+        return " The modem refused the dial (ERROR): is the number right?  ENTER: back to list";
+    }
+}
+
+// The call stops because of the modem: the line is hung up and given up
+// first, so that the device is free while the user reads why. Row 24 says
+// what the modem did, row 25 what it means; ENTER or ESC (or the right
+// button) then goes back to the main list.
+Step stop_for_the_modem(const std::string& row24, const std::string& row25) {
+    BUFF.clear();
+    BUFF_CUT = false;
+    hang_up();
+    close_all();
+    tk::console::bell();
+    tk::console::print_at(24, 1, tk::WHITE_ON_BLUE, BLANKS80);
+    tk::console::print_at(24, 1, tk::WHITE_ON_BLUE, row24.substr(0, 80));
+    tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, BLANKS80);
+    tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, std::string(row25).substr(0, 80));
+    for (;;) {
+        int k;
+        bool leave = false;
+        while ((k = tk::console::inkey_or_stop_button()) != 0) {
+            if (k == tk::K_ENTER || k == tk::K_ESC) leave = true;
+        }
+        if (leave) break;
+        tk::idle(-1);   // nothing on this screen changes until a key comes
+    }
+    fill_row(24, 1, 80);
+    CLRLR();
+    return Step::SCROLL;
 }
 
 }  // namespace
@@ -89,15 +133,6 @@ std::string dial_characters(std::string_view ph) {
 
 int dial_wait_seconds(std::string_view ph) {
     return 2 + 2 * static_cast<int>(std::count(ph.begin(), ph.end(), '~'));
-}
-
-DialResult find_result(const std::string& buff) {
-    auto has = [&](const char* word) { return buff.find(word) != std::string::npos; };
-    if (has("BUSY")) return DialResult::BUSY;
-    if (has("NO CARRIER") || has("NO ANSWER")) return DialResult::NO_ANSWER;
-    if (has("NO DIALTONE")) return DialResult::NO_DIALTONE;
-    if (has("CONNECT")) return DialResult::CONNECT;
-    return DialResult::NONE;
 }
 
 // ---------------------------------------------------------------- steps
@@ -146,6 +181,11 @@ Step SET4DIAL() {
 }
 
 Step DIAL() {
+    // Whatever the modem said to its preparation is no answer to the dial:
+    // the wait for the result looks only at what comes after it.
+    read_waiting();
+    BUFF.clear();
+    BUFF_CUT = false;
     tk::PRINTW(try_text(), 3, tk::CENTRED);
     tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, BLANKS38);
     tk::console::print_at(25, 2, tk::WHITE_ON_BLUE, "Dialing...");
@@ -174,17 +214,29 @@ Step DIAL_1() {
         return Step::INIT;
     }
     PR_TIME();
-    switch (find_result(BUFF)) {
+    switch (find_result(BUFF, !BUFF_CUT)) {
     case DialResult::BUSY: return Step::DIAL_2;
     case DialResult::NO_ANSWER: return Step::DIAL_3;
     case DialResult::NO_DIALTONE: return Step::DIAL_4;
-    case DialResult::CONNECT: return Step::CONNECTED;
+    case DialResult::MODEM_ERROR:
+    case DialResult::DELAYED:
+    case DialResult::BLACKLIST_FULL:
+    case DialResult::BLACKLISTED: return Step::DIAL_5;
+    case DialResult::CONNECT:
+        ONLINE = true;   // what is sent from now on is data to the other side
+        return Step::CONNECTED;
     case DialResult::NONE: break;
     }
     if (bytes_waiting() > 0) {
         set_trap(Trap::RESULT_WAIT);
         BUFF += read_waiting();
-        if (BUFF.size() > BUFF_KEEP) BUFF.erase(0, BUFF.size() - BUFF_KEEP);
+        if (BUFF.size() > BUFF_KEEP) {
+            const size_t cut = BUFF.size() - BUFF_KEEP;
+            // The window's first line is whole only when a line ended just
+            // before it.
+            BUFF_CUT = BUFF[cut - 1] != '\r' && BUFF[cut - 1] != '\n';
+            BUFF.erase(0, cut);
+        }
         return Step::DIAL_1;   // the next pass looks at them at once
     }
     wait_for_reply();
@@ -202,6 +254,23 @@ Step RESULT_WAIT() {
 Step DIAL_2() { return redial_message("Busy!  I'll try again.", true); }
 Step DIAL_3() { return redial_message("No answer...  I'll try again.", false); }
 Step DIAL_4() { return redial_message("No dial tone...  I'll try again.", false); }
+
+// The modem refuses the call (ERROR, DELAYED, BLACKLISTED, BLACKLIST FULL):
+// no redial, which it would refuse again.
+Step DIAL_5() {
+    const DialResult r = find_result(BUFF, !BUFF_CUT);
+    const std::string said = " The modem said: " + escaped(last_line(BUFF));
+    return stop_for_the_modem(said, refusal_text(r));
+}
+
+// The modem answered nothing of its preparation: no dial goes out.
+Step SILENT_MODEM() {
+    const plat::SerialPort* serial = plat::platform().serial;
+    std::string device = serial ? serial->device_path() : std::string();
+    if (device.empty()) device = "COM" + PORT_S;
+    const std::string said = " The modem on " + escaped(device) + " at " + escaped(BAUD_S) + " baud does not answer.";
+    return stop_for_the_modem(said, " Try --device PATH or TELVIX_COM1=PATH, or telvix --demo.  ENTER: back to list");
+}
 
 Step REDIAL() {
     if (ABORT == 1) {

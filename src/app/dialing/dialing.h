@@ -27,14 +27,26 @@ std::string read_waiting();
 
 // Hanging up a call that has been dialed, before the line is closed: a
 // character that ends a dial still in progress, then "ATH0" CR, then a wait
-// of at most a second for the modem's OK. Does nothing when no dial has gone
-// out since the link was opened or the modem was last hung up; a line that
-// fails on the way is left to its close, which drops DTR.
+// of at most a second for the modem's OK. A modem that has connected (ONLINE)
+// is first brought back to its command state with the escape sequence
+// between two guard times of silence, each longer than the modem's own
+// (one second, S12=50), and a wait for its OK; "ATH0" CR follows. Does
+// nothing when no dial has gone out since the link was opened or the modem
+// was last hung up; a line that fails on the way is left to its close,
+// which drops DTR.
 inline constexpr char DIAL_ABORT_CHAR = '\r';
 inline constexpr int HANG_UP_WAIT_MS = 1000;
+inline constexpr const char* ESCAPE_SEQUENCE = "+++";
+inline constexpr int ESCAPE_GUARD_MS = 1200;
+inline constexpr int ESCAPE_OK_WAIT_MS = 1000;   // after the second guard time
 void hang_up();
-// The same bytes without the wait, for the end of the program.
+// The same bytes without the wait, for the end of the program; nothing for
+// a connected modem, which only the close's drop of DTR ends then.
 void hang_up_now();
+
+// A modem that has said nothing to its preparation by the end of its last
+// pause, and within this long after the set-up string, is taken for absent.
+inline constexpr int PREPARATION_REPLY_MS = 1000;
 
 std::string ZERO2O(std::string t);     // every "0" becomes "O"
 void PAUSE();                          // DLAY whole seconds, ESC or ENTER end it early
@@ -60,10 +72,20 @@ DialWindow dial_window(const std::string& nm, const std::string& ph);
 std::string dial_characters(std::string_view ph);   // "-", "(" and ")" dropped, "~" as ","
 int dial_wait_seconds(std::string_view ph);         // 2, and 2 more for every "~"
 
-// Result words in the modem's recent output, in the order they are acted on.
-enum class DialResult { NONE, BUSY, NO_ANSWER, NO_DIALTONE, CONNECT };
-DialResult find_result(const std::string& buff);
+// ---- the modem's replies (modem_reply.cpp)
+// Result words in the modem's recent output, in the order they are acted
+// on: the three that are redialed, the four with which the modem refuses
+// the call, then CONNECT. The numeric codes of a modem set to V0 count as
+// their words; first_line_whole is false when the text begins in the middle
+// of a line (its start pushed out of the window), whose digits are then no
+// result code.
+enum class DialResult {
+    NONE, BUSY, NO_ANSWER, NO_DIALTONE, MODEM_ERROR, DELAYED, BLACKLIST_FULL, BLACKLISTED, CONNECT
+};
+DialResult find_result(const std::string& buff, bool first_line_whole = true);
 inline constexpr size_t BUFF_KEEP = 100;   // characters of modem output looked at
+std::string last_line(const std::string& buff);   // the last line that is not blank, without its line end
+std::string escaped(std::string_view text);       // control characters as \r, \n, \t, \xHH; "\" doubled
 
 Step DIALNUM();
 Step SET4DIAL();
@@ -73,6 +95,8 @@ Step RESULT_WAIT();
 Step DIAL_2();
 Step DIAL_3();
 Step DIAL_4();
+Step DIAL_5();
+Step SILENT_MODEM();
 Step REDIAL();
 Step CONNECTED();
 

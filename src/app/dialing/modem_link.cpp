@@ -46,6 +46,7 @@ void open_link() {
     if (!p.serial) throw plat::Failure("no serial port");
     p.serial->open(link_description());
     DIALED = false;
+    ONLINE = false;
     p.hang_up = hang_up_now;
 }
 
@@ -53,10 +54,13 @@ void send_line(std::string_view text) {
     std::string bytes(text);
     bytes.push_back('\r');
     link().write(bytes);
+    SENT_MS = plat::platform().clock->monotonic_ms();
 }
 
 void send_text(std::string_view text) {
-    if (!text.empty()) link().write(text);
+    if (text.empty()) return;
+    link().write(text);
+    SENT_MS = plat::platform().clock->monotonic_ms();
 }
 
 int bytes_waiting() { return link().available(); }
@@ -84,38 +88,83 @@ bool dialed_on_open_link() {
 
 }  // namespace
 
+namespace {
+
+// Reads the modem's replies until they hold want (never, when it is null)
+// and not_before_ms has come, or until deadline_ms (monotonic). Keys typed
+// meanwhile are left for the step that follows.
+std::string replies_until(const char* want, int64_t not_before_ms, int64_t deadline_ms) {
+    plat::Platform& p = plat::platform();
+    std::string reply;
+    for (;;) {
+        reply += read_waiting();
+        const int64_t now = p.clock->monotonic_ms();
+        const bool found = want && reply.find(want) != std::string::npos;
+        if (found && now >= not_before_ms) return reply;
+        if (now >= deadline_ms) return reply;
+        const int64_t until = found ? not_before_ms : deadline_ms;
+        if (p.waiter) p.waiter->watch_serial = true;
+        tk::idle(static_cast<int>(std::clamp<int64_t>(until - now, 1, 100)));
+        if (p.waiter) p.waiter->watch_serial = false;
+    }
+}
+
+// The modem of a call that has connected takes every byte as data for the
+// other side; only the escape sequence, with a guard time of silence before
+// and after it, brings it back to its command state, which it confirms
+// with OK.
+void escape_to_command_state() {
+    plat::ClockPort& clock = *plat::platform().clock;
+    replies_until(nullptr, 0, SENT_MS + ESCAPE_GUARD_MS);   // silence since the last byte sent
+    send_text(ESCAPE_SEQUENCE);
+    const int64_t sent = clock.monotonic_ms();
+    replies_until("OK", sent + ESCAPE_GUARD_MS, sent + ESCAPE_GUARD_MS + ESCAPE_OK_WAIT_MS);
+}
+
+// A CONNECT that came before the hang-up but was not acted on yet (ENTER
+// pressed in the same moment): the modem is online all the same.
+bool connected_unread(const std::string& unread) {
+    return find_result(BUFF + unread, !BUFF_CUT) == DialResult::CONNECT;
+}
+
+}  // namespace
+
 void hang_up() {
     if (!dialed_on_open_link()) return;
     plat::Platform& p = plat::platform();
     try {
-        read_waiting();   // what came before is no reply to the hang-up
-        send_text(HANG_UP_BYTES);
-        // Its OK, so that the modem has acted on it before DTR drops. Keys
-        // typed meanwhile are left for the step that follows.
-        const int64_t deadline = p.clock->monotonic_ms() + HANG_UP_WAIT_MS;
-        std::string reply;
-        for (;;) {
-            reply += read_waiting();
-            if (reply.find("OK") != std::string::npos) return;
-            const int64_t left = deadline - p.clock->monotonic_ms();
-            if (left <= 0) return;
-            if (p.waiter) p.waiter->watch_serial = true;
-            tk::idle(static_cast<int>(std::min<int64_t>(left, 100)));
-            if (p.waiter) p.waiter->watch_serial = false;
+        // What came before is no reply to the hang-up.
+        if (connected_unread(read_waiting())) ONLINE = true;
+        if (ONLINE) {
+            escape_to_command_state();
+            ONLINE = false;
+            send_line("ATH0");
+        } else {
+            send_text(HANG_UP_BYTES);
         }
+        // Its OK, so that the modem has acted on it before DTR drops.
+        const int64_t now = p.clock->monotonic_ms();
+        replies_until("OK", now, now + HANG_UP_WAIT_MS);
+        return;
     } catch (const plat::Failure&) {
         // The line is going anyway; its close drops DTR.
     } catch (const std::bad_alloc&) {
     }
+    ONLINE = false;
     if (p.waiter) p.waiter->watch_serial = false;
 }
 
 void hang_up_now() {
     if (!dialed_on_open_link()) return;
     try {
-        send_text(HANG_UP_BYTES);
+        // A connected modem would pass the bytes on as data, and its escape
+        // takes seconds the program's end does not wait: the close drops DTR.
+        if (connected_unread(read_waiting())) ONLINE = true;
+        if (!ONLINE) send_text(HANG_UP_BYTES);
     } catch (const plat::Failure&) {
+    } catch (const std::bad_alloc&) {
     }
+    ONLINE = false;
 }
 
 // ---------------------------------------------------------------- routines
@@ -196,22 +245,51 @@ void PR_TIME() {
 
 // ---------------------------------------------------------------- steps
 
+namespace {
+
+// The modem's replies to its preparation are only listened for: whether it
+// has said anything at all.
+void listen() {
+    if (!read_waiting().empty()) HEARD = true;
+}
+
+}  // namespace
+
 Step INITMODEM() {
     tk::console::color(tk::WHITE_ON_BLUE);
     tk::console::print_at(25, 1, tk::WHITE_ON_BLUE, BLANKS80);
     tk::console::print_at(25, 2, tk::WHITE_ON_BLUE, "Preparing your modem...");
+    read_waiting();   // left from the attempt before
+    HEARD = false;
     send_line("ATZ");
     DLAY = 1;
     PAUSE();
+    listen();
     if (ABORT == 1) return Step::DIAL_ABORT;
     send_line("ATH0\r");
     DLAY = 1;
     PAUSE();
+    listen();
     if (ABORT == 1) return Step::DIAL_ABORT;
     send_line(SETUP_STRING);
     DLAY = 1;
     PAUSE();
+    listen();
     if (ABORT == 1) return Step::DIAL_ABORT;
+    if (!HEARD) {
+        // ENTER may have cut the pauses short: the set-up string still gets
+        // its second before the modem counts as silent.
+        plat::ClockPort& clock = *plat::platform().clock;
+        const int64_t deadline = SENT_MS + PREPARATION_REPLY_MS;
+        plat::WaitPort* waiter = plat::platform().waiter;
+        while (!HEARD && clock.monotonic_ms() < deadline) {
+            if (waiter) waiter->watch_serial = true;
+            tk::idle(static_cast<int>(std::clamp<int64_t>(deadline - clock.monotonic_ms(), 1, 100)));
+            if (waiter) waiter->watch_serial = false;
+            listen();
+        }
+        if (!HEARD) return Step::SILENT_MODEM;
+    }
     return Step::DIAL;
 }
 

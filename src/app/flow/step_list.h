@@ -28,7 +28,8 @@
     /* dialing */                                                                                 \
     DIALING(DIALNUM, "DIALNUM") DIALING(SET4DIAL, "SET4DIAL") DIALING(INITMODEM, "INITMODEM")      \
     DIALING(DIAL, "DIAL") DIALING(DIAL_1, "DIAL.1") DIALING(DIAL_2, "DIAL.2")                      \
-    DIALING(DIAL_3, "DIAL.3") DIALING(DIAL_4, "DIAL.4") DIALING(REDIAL, "REDIAL")                  \
+    DIALING(DIAL_3, "DIAL.3") DIALING(DIAL_4, "DIAL.4") DIALING(DIAL_5, "DIAL.5")                  \
+    DIALING(SILENT_MODEM, "SILENT_MODEM") DIALING(REDIAL, "REDIAL")                                \
     DIALING(CONNECTED, "CONNECTED") DIALING(DIAL_ABORT, "DIAL.ABORT") DIALING(MODEMOFF, "MODEMOFF") \
     DIALING(RESULT_WAIT, "RESULT_WAIT")                                                           \
     /* call timer and call log */                                                                 \

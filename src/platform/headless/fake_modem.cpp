@@ -48,16 +48,50 @@ void FakeModem::open(const std::string& description) {
     if (!dsr) throw Failure("the modem does not raise DSR");
     open_ = true;
     hung_up_ = false;
+    online = in_call_ = false;
+    pluses_ = 0;
+    escape_ms_ = -1;
     line_.clear();
     rx_.clear();
     pending_.clear();
 }
 
+void FakeModem::end_escape(int64_t now) {
+    if (escape_ms_ < 0 || now < escape_ms_ + GUARD_MS) return;
+    pending_.push_back({escape_ms_ + GUARD_MS, "\r\nOK\r\n"});
+    escape_ms_ = -1;
+    pluses_ = 0;
+    online = false;
+    ++escapes;
+}
+
+// A byte while online: data, unless it is part of an escape sequence, whose
+// first "+" follows a guard time of silence and the others come within it.
+void FakeModem::online_byte(char c, int64_t now) {
+    const bool quiet_before = now - last_byte_ms_ >= GUARD_MS;
+    if (c == '+' && pluses_ < 3 && (pluses_ == 0 ? quiet_before : !quiet_before)) {
+        if (++pluses_ == 3) escape_ms_ = now;
+        return;
+    }
+    data.append(static_cast<size_t>(pluses_), '+');
+    data.push_back(c);
+    pluses_ = 0;
+    escape_ms_ = -1;
+}
+
 void FakeModem::write(std::string_view bytes) {
     if (!open_) throw Failure("write on a closed line");
     if (hung_up_ || !dsr) throw Failure("DSR dropped");
+    const int64_t now = clock_.monotonic_ms();
+    end_escape(now);
     for (char c : bytes) {
         written.push_back(c);
+        if (online) {
+            online_byte(c, now);
+            last_byte_ms_ = now;
+            continue;
+        }
+        last_byte_ms_ = now;
         if (echo) arrive(std::string(1, c));
         if (c == '\r') {
             command(line_);
@@ -79,23 +113,34 @@ void FakeModem::command(const std::string& line) {
         for (auto& p : r) arrive(p.bytes, p.after_ms);
         return;
     }
+    if (in_call_ && line.rfind("ATH0", 0) == 0) {
+        in_call_ = false;
+        ++calls_ended;
+    }
     if (answer_ok && line.rfind("AT", 0) == 0) arrive("\r\nOK\r\n", ok_after_ms);
 }
 
 std::optional<int64_t> FakeModem::next_arrival_ms() const {
-    if (!open_ || pending_.empty()) return std::nullopt;
-    int64_t first = pending_.front().at_ms;
-    for (const Pending& p : pending_) first = std::min(first, p.at_ms);
+    if (!open_) return std::nullopt;
+    std::optional<int64_t> first;
+    if (escape_ms_ >= 0) first = escape_ms_ + GUARD_MS;   // its OK
+    for (const Pending& p : pending_)
+        if (!first || p.at_ms < *first) first = p.at_ms;
     return first;
 }
 
 void FakeModem::deliver() {
     int64_t now = clock_.monotonic_ms();
+    end_escape(now);
     std::stable_sort(pending_.begin(), pending_.end(),
                      [](const Pending& a, const Pending& b) { return a.at_ms < b.at_ms; });
     size_t n = 0;
     while (n < pending_.size() && pending_[n].at_ms <= now) {
         rx_ += pending_[n].bytes;
+        if (!in_call_ && pending_[n].bytes.find("CONNECT") != std::string::npos) {
+            in_call_ = online = true;
+            last_byte_ms_ = pending_[n].at_ms;
+        }
         ++n;
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));

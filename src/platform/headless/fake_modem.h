@@ -4,6 +4,9 @@
 // words (BUSY, NO CARRIER, NO ANSWER, CONNECT ...) in pieces that arrive at
 // set times on the clock, or silence. Replies only arrive as the clock
 // advances, so under the headless platform they come while the program waits.
+// Once a CONNECT has arrived the modem is online: what it is sent is data,
+// until "+++" with a second of silence before and after it (OK) brings it
+// back to its command state, where ATH0 ends the call.
 #pragma once
 
 #include <cstdint>
@@ -43,11 +46,14 @@ public:
     std::string why;              // the reason the line gives for a failure
     std::string reason() const override { return why; }
     std::string warning;          // what the open line gives as its caution
+    std::string device = "/dev/ttyS0";   // the device the open line names
+    std::string device_path() const override { return open_ ? device : std::string(); }
     std::string caution() const override { return open_ ? warning : std::string(); }
     PortGuide machine;            // what the ports stand for, and the devices there are
     PortGuide guide() const override { return machine; }
     // The line drops: DSR falls, every later write (and byte count) fails.
     void hang_up_now() { hung_up_ = true; }
+    static constexpr int64_t GUARD_MS = 1000;   // the escape sequence's guard time
 
     // What happened on the line.
     std::string written;                  // every byte sent, in order
@@ -58,6 +64,10 @@ public:
     std::vector<std::string> commands;    // every command line (up to its CR)
     std::vector<int64_t> command_ms;      // the clock's monotonic time at each of them
     size_t dials() const;                 // dial commands received
+    bool online = false;                  // connected, and taking what it is sent as data
+    std::string data;                     // the bytes it took as data
+    int escapes = 0;                      // escape sequences that brought it back to command state
+    int calls_ended = 0;                  // connected calls ended by ATH0
 
     // SerialPort
     void open(const std::string& description) override;
@@ -78,6 +88,8 @@ private:
     };
     void command(const std::string& line);
     void deliver();   // moves due bytes into the receive queue
+    void end_escape(int64_t now);   // back to command state once the escape's guard time is over
+    void online_byte(char c, int64_t now);
 
     ClockPort& clock_;
     bool open_ = false;
@@ -86,6 +98,10 @@ private:
     std::deque<Reply> dial_replies_;
     std::vector<Pending> pending_;
     std::string rx_;                      // received bytes not yet read
+    bool in_call_ = false;                // connected, online or not
+    int64_t last_byte_ms_ = -1000000;     // when the program last sent a byte
+    int pluses_ = 0;                      // "+" of an escape sequence so far
+    int64_t escape_ms_ = -1;              // when its third "+" came; -1 when none stands
 };
 
 }  // namespace plat::headless

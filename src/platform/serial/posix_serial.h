@@ -75,6 +75,7 @@ public:
     PortGuide guide() const override;
 
     const std::string& device() const { return device_; }   // the path opened
+    std::string device_path() const override { return device_; }
 
     static constexpr size_t kQueueSize = 512;
 
