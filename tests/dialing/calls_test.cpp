@@ -422,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "The modem said: DELAYED"},
         RefusalCase{"blacklisted", "\r\nBLACKLISTED\x1b[2J\r\n",
                     " BLACKLISTED: the modem forbids calling this number again.  ENTER: back to list",
-                    "The modem said: BLACKLISTED\\x1B[2J"},
+                    "The modem said: BLACKLISTED\\e[2J"},
         RefusalCase{"blacklist_full", "\r\nBLACKLIST FULL\r\n",
                     " BLACKLIST FULL: the modem forbids every call for now.  ENTER: back to list",
                     "The modem said: BLACKLIST FULL"}),

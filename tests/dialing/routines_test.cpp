@@ -2,6 +2,7 @@
 // 25, the log's time and date forms, the dialing window's place, the dial
 // characters and the result words.
 #include "dialing/dial_fixture.h"
+#include "platform/shown.h"
 
 namespace dialtest {
 namespace {
@@ -210,20 +211,18 @@ TEST(ResultWords, WhichOneIsActedOn) {
         {"\r107\r", R::NONE},
         {"\r 7\r", R::NONE},
     };
-    for (const Case& c : cases) EXPECT_EQ(app::find_result(c.buff), c.result) << app::escaped(c.buff);
+    for (const Case& c : cases) EXPECT_EQ(app::find_result(c.buff), c.result) << plat::shown(c.buff, false);
     // The window's first line, its start pushed out, is no whole line.
     EXPECT_EQ(app::find_result("34\r", false), R::NONE);
     EXPECT_EQ(app::find_result("34\r7\r", false), R::BUSY);
     EXPECT_EQ(app::find_result("ERROR\r", false), R::MODEM_ERROR);
 }
 
-TEST(ModemReplies, LastLineAndItsControlCharacters) {
+TEST(ModemReplies, LastLine) {
     EXPECT_EQ(app::last_line("ATDT555\r\r\nBLACKLISTED\r\n"), "BLACKLISTED");
     EXPECT_EQ(app::last_line("\r\nDELAYED 00:10\r\n  \r\n"), "DELAYED 00:10");
     EXPECT_EQ(app::last_line("ATDT555\r4\r"), "4");
     EXPECT_EQ(app::last_line("\r\n\r\n"), "");
-    EXPECT_EQ(app::escaped("ER\x1b[2JROR\a\t\\"), "ER\\x1B[2JROR\\x07\\t\\\\");
-    EXPECT_EQ(app::escaped("\x7f\r\n"), "\\x7F\\r\\n");
 }
 
 TEST(ManualNumber, AllowedCharacters) {

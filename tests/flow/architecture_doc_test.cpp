@@ -351,7 +351,7 @@ bool include_allowed(const std::string& file, const std::string& included) {
         {"text/", {"text/", "platform/cp437.h"}},
         {"toolkit/", {"toolkit/", "platform/ports.h", "text/"}},
         {"app/flow/", {"app/flow/", "toolkit/toolkit.h", "platform/ports.h", "text/"}},
-        {"app/dialing/", {"app/dialing/", "app/flow/", "toolkit/toolkit.h", "platform/ports.h", "text/"}},
+        {"app/dialing/", {"app/dialing/", "app/flow/", "toolkit/toolkit.h", "platform/ports.h", "text/", "platform/shown.h"}},
         {"platform/", {"platform/", "text/"}},
         {"cli/", {"cli/", "platform/", "text/", "app/flow/file_names.h"}},
         {"main.cpp", {""}},

@@ -7,6 +7,7 @@
 #include "app/dialing/dialing.h"
 #include "app/flow/state.h"
 #include "app/flow/routines.h"
+#include "platform/shown.h"
 #include "toolkit/toolkit.h"
 
 namespace app {
@@ -63,6 +64,10 @@ Step redial_message(const char* text, bool whole_row) {
     PAUSE();
     return Step::REDIAL;
 }
+
+// Text from outside (the modem's words, a device name) on the screen, one
+// byte a cell: every control character as a visible escape.
+std::string on_screen(std::string_view text) { return plat::shown(text, false); }
 
 // What the modem's refusal means, on row 25 while the program waits for the
 // user to take note.
@@ -259,7 +264,7 @@ Step DIAL_4() { return redial_message("No dial tone...  I'll try again.", false)
 // no redial, which it would refuse again.
 Step DIAL_5() {
     const DialResult r = find_result(BUFF, !BUFF_CUT);
-    const std::string said = " The modem said: " + escaped(last_line(BUFF));
+    const std::string said = " The modem said: " + on_screen(last_line(BUFF));
     return stop_for_the_modem(said, refusal_text(r));
 }
 
@@ -268,7 +273,7 @@ Step SILENT_MODEM() {
     const plat::SerialPort* serial = plat::platform().serial;
     std::string device = serial ? serial->device_path() : std::string();
     if (device.empty()) device = "COM" + PORT_S;
-    const std::string said = " The modem on " + escaped(device) + " at " + escaped(BAUD_S) + " baud does not answer.";
+    const std::string said = " The modem on " + on_screen(device) + " at " + on_screen(BAUD_S) + " baud does not answer.";
     return stop_for_the_modem(said, " Try --device PATH or TELVIX_COM1=PATH, or telvix --demo.  ENTER: back to list");
 }
 

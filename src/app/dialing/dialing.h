@@ -85,7 +85,6 @@ enum class DialResult {
 DialResult find_result(const std::string& buff, bool first_line_whole = true);
 inline constexpr size_t BUFF_KEEP = 100;   // characters of modem output looked at
 std::string last_line(const std::string& buff);   // the last line that is not blank, without its line end
-std::string escaped(std::string_view text);       // control characters as \r, \n, \t, \xHH; "\" doubled
 
 Step DIALNUM();
 Step SET4DIAL();

@@ -1,7 +1,5 @@
 // Reading the modem's replies to a dial: its result words, the numeric
-// result codes of a modem that keeps V0, and its last line as the user is
-// shown it.
-#include <cstdio>
+// result codes of a modem that keeps V0, and its last line.
 #include <string>
 #include <vector>
 
@@ -74,28 +72,6 @@ DialResult find_result(const std::string& buff, bool first_line_whole) {
     if (has("BLACKLISTED", DialResult::BLACKLISTED)) return DialResult::BLACKLISTED;
     if (has("CONNECT", DialResult::CONNECT)) return DialResult::CONNECT;
     return DialResult::NONE;
-}
-
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 32 || c == 127) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 std::string last_line(const std::string& buff) {
