@@ -65,9 +65,9 @@ Step redial_message(const char* text, bool whole_row) {
     return Step::REDIAL;
 }
 
-// Text from outside (the modem's words, a device name) on the screen, one
-// byte a cell: every control character as a visible escape.
-std::string on_screen(std::string_view text) { return plat::shown(text, false); }
+// Text from outside (the modem's words, a device name) on the screen, whose
+// text is UTF-8: every control character as a visible escape.
+std::string on_screen(std::string_view text) { return plat::shown(text, true); }
 
 // What the modem's refusal means, on row 25 while the program waits for the
 // user to take note.
