@@ -8,6 +8,10 @@
 // ESC; the edit screen on an entry, saved with F1; the delete screen,
 // deleting one entry; or the dialing window drawn for an entry. None of them may make the toolkit report misuse or
 // write outside the screen, and a save keeps every other entry whole.
+// Whatever mix of encodings and broken sequences the bytes hold, the texts
+// loaded are UTF-8: the lines taken decoded as UTF-8 when all of them are
+// (a byte-order mark skipped), else as code page 437, and composed; a save
+// writes them back in that encoding while it can hold them.
 #include <algorithm>
 #include <tuple>
 #include <cctype>
@@ -17,15 +21,36 @@
 #include "app/dialing/dial_state.h"
 #include "app/dialing/dialing.h"
 #include "app/flow/entries.h"
+#include "app/flow/file_text.h"
 #include "app/flow/phonelist.h"
 #include "app/flow/steps.h"
 #include "harness.h"
 #include "platform/headless/fake_modem.h"
+#include "text/codec.h"
+#include "text/unicode.h"
 
 namespace {
 
-std::vector<std::string> g_lines;
+std::vector<std::string> g_lines;   // the file's lines as texts, decoded as a whole
+bool g_utf8 = true;                  // the file read as UTF-8
+bool g_bom = false;
 int g_menus = 0;
+
+// The texts of a list file's lines, the first `taken` of them deciding the
+// encoding, and whether that was UTF-8.
+std::vector<std::string> decoded(std::vector<std::string> lines, size_t taken, bool& utf8, bool& bom) {
+    bom = !lines.empty() && lines[0].starts_with(text::BOM);
+    if (bom) lines[0].erase(0, text::BOM.size());
+    utf8 = true;
+    for (size_t i = 0; i < taken && i < lines.size(); ++i) utf8 = utf8 && text::valid_utf8(lines[i]);
+    if (!utf8) bom = false;
+    for (std::string& l : lines) {
+        l = text::nfc(utf8 ? l : text::cp437_to_utf8(l));
+        FUZZ_CHECK(text::valid_utf8(l), "a text that is not UTF-8");
+        FUZZ_CHECK(text::nfc(l) == l, "a text not in its composed form");
+    }
+    return lines;
+}
 
 enum class Path { BROWSE, EDIT, DELETE, DIAL };
 
@@ -84,11 +109,26 @@ void observe(app::Step s) {
 }
 
 // The phone list file as saved: whole entries, each of them one of the
-// table's.
+// table's, in the encoding the list was read in while that can hold them.
 std::vector<Entry> saved_entries(const std::string& file) {
-    const std::vector<std::string> lines = fuzz::file_lines(file);
-    FUZZ_CHECK(lines.size() % 3 == 0, "a saved list of " + std::to_string(lines.size()) + " lines");
+    std::vector<std::string> raw = fuzz::file_lines(file);
+    FUZZ_CHECK(raw.size() % 3 == 0, "a saved list of " + std::to_string(raw.size()) + " lines");
     FUZZ_CHECK(file.size() >= 2 && file.substr(file.size() - 2) == "\r\n", "no line end at the end");
+    // Written in code page 437 only when it was read so; in UTF-8 when it
+    // was read so (its byte-order mark kept) or when a text does not fit.
+    std::vector<std::string> lines;
+    if (app::LIST_ENCODING.kind == text::Encoding::Cp437) {
+        FUZZ_CHECK(!g_utf8, "a UTF-8 list saved in code page 437");
+        for (const std::string& l : raw) lines.push_back(text::nfc(text::cp437_to_utf8(l)));
+    } else {
+        FUZZ_CHECK(text::valid_utf8(file), "a saved list in UTF-8 that is not UTF-8");
+        FUZZ_CHECK(file.starts_with(text::BOM) == (g_utf8 && g_bom), "the byte-order mark not kept as it was");
+        if (!raw.empty() && raw[0].starts_with(text::BOM)) raw[0].erase(0, text::BOM.size());
+        bool fits = true;
+        for (const std::string& l : raw) fits = fits && text::fits_cp437(l);
+        FUZZ_CHECK(g_utf8 || !fits, "a list read in code page 437 saved in UTF-8 though it fits");
+        lines = raw;
+    }
     std::vector<Entry> out;
     for (size_t i = 0; i < lines.size(); i += 3) out.push_back({lines[i], lines[i + 1], lines[i + 2]});
     return out;
@@ -119,7 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app::VIEWER = "TYPE";
     app::INPT.assign(201, 0);
     app::INPT_S.assign(201, std::string());
-    g_lines = fuzz::file_lines(file);
+    {
+        const std::vector<std::string> raw = fuzz::file_lines(file);
+        // The lines the load takes: whole entries, at most 300.
+        const size_t taken = std::min<size_t>(raw.size() / 3, 300) * 3;
+        g_lines = decoded(raw, raw.size() % 3 == 0 || raw.size() >= 900 ? taken : 0, g_utf8, g_bom);
+    }
     g_menus = 0;
     g_loaded.clear();
     g_chosen = 0;
@@ -192,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 // their widths; the number was not visited and keeps its
                 // text, however long, short of blanks at its ends.
                 const Entry& before = g_loaded[static_cast<size_t>(g_chosen - 1)];
-                FUZZ_CHECK(!edited.name.empty() && edited.name.size() <= 36 && edited.note.size() <= 44 &&
+                FUZZ_CHECK(!edited.name.empty() && text::width(edited.name) <= 36 && text::width(edited.note) <= 44 &&
                                edited.number.size() <= before.number.size(),
                            "an edited entry longer than its fields: " + edited.name + " / " + edited.note +
                                " / " + edited.number);

@@ -15,6 +15,8 @@
 #include "app/flow/steps.h"
 #include "app/flow/titleimage.h"
 #include "harness.h"
+#include "text/codec.h"
+#include "text/unicode.h"
 #include "platform/serial/line_description.h"
 
 namespace {
@@ -81,7 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::register_flow();
     app::register_step(app::Step::CONFIGURE, checked_configure);
     app::register_step(app::Step::MENU, checked_menu);
-    g_lines = fuzz::file_lines(file);
+    // The file's text: UTF-8 when it is valid UTF-8 (a byte-order mark
+    // skipped), else code page 437, composed; whatever mix of encodings and
+    // broken sequences its bytes hold.
+    std::string_view body = file;
+    if (body.starts_with(text::BOM)) body.remove_prefix(text::BOM.size());
+    const bool utf8 = text::valid_utf8(body);
+    const std::string decoded = text::nfc(utf8 ? std::string(body) : text::cp437_to_utf8(body));
+    FUZZ_CHECK(text::valid_utf8(decoded), "settings that are not UTF-8");
+    g_lines = fuzz::file_lines(decoded);
     g_configures = 0;
     g_menu = false;
     h.write_file("TELVIX21.BSV", app::title::build(plat::CellBuffer{}));
@@ -102,7 +112,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g_configures > 0) {
         // The file the screen wrote: four lines, port, speed, viewer, method,
         // the values now in force.
-        const std::string cnf = h.read_file("telvix.cnf");
+        // Written back as they were read while code page 437 holds them.
+        const std::string raw = h.read_file("telvix.cnf");
+        const bool fits = text::fits_cp437(app::PORT_S + app::BAUD_S + app::VIEWER + app::TONE);
+        std::string cnf = raw;
+        if (!utf8 && fits) {
+            cnf = text::cp437_to_utf8(raw);
+        } else {
+            FUZZ_CHECK(text::valid_utf8(raw), "settings written in UTF-8 that are not UTF-8");
+            if (cnf.starts_with(text::BOM)) cnf.erase(0, text::BOM.size());
+        }
         const std::vector<std::string> written = fuzz::file_lines(cnf);
         FUZZ_CHECK(written.size() == 4, cnf);
         FUZZ_CHECK(cnf.size() >= 2 && cnf.substr(cnf.size() - 2) == "\r\n", cnf);

@@ -3,6 +3,8 @@
 #include "entries/fixture.h"
 
 #include "app/flow/file_text.h"
+#include "app/flow/lines.h"
+#include "app/flow/phonelist.h"
 #include "app/flow/sort.h"
 
 namespace entries_test {
@@ -22,7 +24,8 @@ protected:
     // The list file read as the start reads it.
     void load(const std::string& bytes) {
         h.write_file("telvix.dat", bytes);
-        app::read_back_entries(bytes);
+        app::LineReader in(bytes);
+        app::load_entries(in);
     }
 };
 
@@ -77,6 +80,19 @@ TEST_F(Encodings, Utf8ListsStayUtf8AndKeepTheirByteOrderMark) {
         EXPECT_NE(saved.find(c.first_name), std::string::npos);
         EXPECT_NE(saved.find("Zoë"), std::string::npos);
     }
+}
+
+// A DOS list whose bytes after a deletion happen to be UTF-8 as well: what
+// was just written is read back as what it is, not taken for UTF-8.
+TEST_F(Encodings, ADeletionReadsTheListBackInItsOwnEncoding) {
+    load("\xC3\xBC\r\n\r\n1\r\nZ\x81\r\n\r\n2\r\n");   // "├╝" and "Zü"
+    ASSERT_EQ(app::NME[1], "├╝");
+    app::CHOICE = 1;
+    h.input.keys({tk::K_DOWN, tk::K_F10, tk::K_ESC});
+    run(Step::DEL);
+    EXPECT_EQ(h.read_file("telvix.dat"), "\xC3\xBC\r\n\r\n1\r\n");
+    EXPECT_EQ(app::ENTRY, 1);
+    EXPECT_EQ(app::NME[1], "├╝");
 }
 
 TEST_F(Encodings, ANewListIsUtf8) {

@@ -3,6 +3,7 @@
 #include "flow_fixture.h"
 #include "text/codec.h"
 
+#include "app/flow/file_text.h"
 #include "app/flow/steps.h"
 
 namespace flow_test {
@@ -178,6 +179,28 @@ TEST_F(MainScreen, ThreeHundredEntriesCountFitsOnTheBorder) {
     EXPECT_TRUE(row_has(shots["main"], 22, " Total entries: 300 "));
     EXPECT_EQ(shots["main"].at(22, 2).ch, text::cp437_cell(0xC8));
     EXPECT_EQ(shots["main"].at(22, 41).ch, text::cp437_cell(0xBC));
+}
+
+}  // namespace
+}  // namespace flow_test
+
+namespace flow_test {
+namespace {
+
+// A DOS list that a save had to write in UTF-8 says so on row 24, once.
+TEST_F(MainScreen, AListThatBecameUtf8SaysSoOnRow24Once) {
+    phone_list({"J\x81rgen", "Z\x81rich", "555-0001"});
+    // Edit the entry: its name becomes 王, which code page 437 lacks; F1 saves.
+    keys({K_F1, K_DOWN, K_DOWN, K_ENTER, plat::keys::key_of_char(U'王'), K_F1});
+    shot("said");
+    keys({K_ESC});
+    Outcome o = run();
+    ASSERT_FALSE(o.exhausted) << o.waiting_screen;
+    EXPECT_EQ(h.read_file("telvix.dat"), "王\r\nZürich\r\n555-0001\r\n");
+    EXPECT_TRUE(row_has(shots["said"], 24, " telvix.dat is now written in UTF-8"))
+        << plat::headless::screen_text(shots["said"]);
+    EXPECT_EQ(shots["said"].at(24, 1).attr, 31);
+    EXPECT_EQ(app::take_encoding_notice(), "");
 }
 
 }  // namespace

@@ -230,8 +230,14 @@ void SETUP_MULTI() {
 }
 
 void read_back_entries(std::string_view data) {
+    // In the encoding it was just written in: bytes of code page 437 that
+    // happen to be UTF-8 as well are still the letters they were.
+    const text::FileEncoding written = LIST_ENCODING;
     LineReader in(data);
-    load_entries(in);
+    load_raw_entries(in);
+    if (ENTRY >= 1 && written.bom && NME[1].starts_with(text::BOM)) NME[1].erase(0, text::BOM.size());
+    for (int i = 1; i <= ENTRY; ++i)
+        for (std::string* t : {&NME[i], &DESC[i], &PHONE[i]}) *t = text::nfc(text::decode(*t, written.kind));
 }
 
 void register_entry_steps() { TELVIX_STEPS(TELVIX_STEP_NONE, TELVIX_STEP_REGISTER, TELVIX_STEP_NONE) }

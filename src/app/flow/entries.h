@@ -23,7 +23,8 @@ void SETUP_MULTI();
 
 // Loads the entry table from the bytes of a phone list file as the delete
 // screen reads it back: up to MAXENTRY entries, a short last entry is a
-// failure. Leaves the trap as it is.
+// failure, the texts in the encoding LIST_ENCODING says the file was just
+// written in. Leaves the trap as it is.
 void read_back_entries(std::string_view data);
 
 }  // namespace app
