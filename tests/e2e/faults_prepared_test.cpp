@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -398,6 +399,51 @@ TEST(FaultsPreparedE2E, KillDuringAnInPlaceWriteLeavesTheOldOrTheNewList) {
     }
     std::cout << "[ in place ] " << took_new << " writes went through, " << kept_old << " kept the old list, "
               << undone << " half-written lists were put back\n";
+}
+
+// Whether another user may run this program: a build tree inside a private
+// directory cannot be reached by it at all.
+bool runnable_by(int uid, const std::string& path) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(static_cast<uid_t>(uid)) != 0) ::_exit(2);
+        ::_exit(::access(path.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Another user's list that this user may write (0666), in this user's
+// directory: written in place, so it stays that user's, with nothing left
+// beside it.
+TEST(FaultsPreparedE2E, AnotherUsersWritableListIsWrittenInPlace) {
+    constexpr int NOBODY = 65534;
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the program as another user";
+    if (!runnable_by(NOBODY, e2e::binary("telvix")))
+        GTEST_SKIP() << "the build tree is in a directory another user cannot enter";
+    Dir dir;
+    faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(THREE));
+    ASSERT_EQ(::chown(dir.path.c_str(), NOBODY, NOBODY), 0);
+    for (const char* n : {"TELVIX21.BSV", "telvix.cnf"}) ASSERT_EQ(::chown(dir.at(n).c_str(), NOBODY, NOBODY), 0);
+    ASSERT_EQ(::chmod(dir.at("telvix.dat").c_str(), 0666), 0);
+    e2e::Options o = in(dir);
+    o.run_as = NOBODY;
+    e2e::Session s(e2e::binary("telvix"), o);
+    ASSERT_TRUE(count_is(s, 3));
+    ASSERT_TRUE(add_entry(s, "Dunn"));
+    ASSERT_TRUE(count_is(s, 4));
+    EXPECT_TRUE(e2e::esc_ends(s));
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.at("telvix.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << "the list became the writer's";
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(list_in(dir.at("telvix.dat")).size(), 4u);
+    EXPECT_EQ(list_in(dir.at("telvix.bak")), THREE);
+    for (const auto& n : dir.names()) {
+        EXPECT_EQ(n.find(".old"), std::string::npos) << "left behind: " << n;
+        EXPECT_EQ(n.find(".new"), std::string::npos) << "left behind: " << n;
+    }
 }
 
 // The state a kill at the truncation of an in-place write leaves (the old
