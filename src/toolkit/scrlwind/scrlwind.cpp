@@ -2,7 +2,7 @@
 // item, line and firstcol between calls; everything else is rebuilt here.
 #include <algorithm>
 
-#include "text/unicode.h"
+#include "toolkit/scrlwind/list_keys.h"
 #include "toolkit/scrlwind/picklist.h"
 
 namespace tk {
@@ -68,19 +68,6 @@ void move(List& l, int step) {
     }
 }
 
-// First-letter jump: the item whose letter is key's, searched from the item
-// after the current one (from the current one with option A) to the end,
-// then from the first. 0 when there is none.
-int find_letter(const List& l, int key) {
-    const char32_t c = key < 32 ? static_cast<char32_t>(key) : text::upper(plat::keys::typed_char(key));
-    const int from = l.option(OPT_A) ? l.item : l.item + 1;
-    for (int i = from; i <= l.count; ++i)
-        if (l.letters[static_cast<size_t>(i)] == c) return i;
-    for (int i = 1; i < from && i <= l.count; ++i)
-        if (l.letters[static_cast<size_t>(i)] == c) return i;
-    return 0;
-}
-
 // Blank or character 16: marks every item, or clears every mark when all
 // are marked already. Separators are not items one can pick and stay blank.
 void toggle_all_marks(List& l) {
@@ -94,8 +81,6 @@ void toggle_all_marks(List& l) {
         write_row(l, r, top + r - 1, top + r - 1 == l.item);
 }
 
-bool is_function_key(int key) { return key >= K_F1 && key <= K_F10 && (key - K_F1) % 256 == 0; }
-
 // The item whose row holds the screen cell (1-based), between the borders
 // of the list window; 0 for any other cell, and in viewer mode, which has
 // no bar to put there.
@@ -106,6 +91,84 @@ int item_at(const List& l, int row, int col) {
     if (r < 1 || r > l.visible || c < 1 || c > l.width - 2) return 0;
     const int i = l.top() + r - 1;
     return i <= l.count ? i : 0;
+}
+
+// The list's state as key_action() needs it for this key.
+KeyState key_state(const List& l, bool mouse, bool clicked, int pointer_row) {
+    KeyState k;
+    k.item = l.item;
+    k.line = l.line;
+    k.count = l.count;
+    k.visible = l.visible;
+    k.firstcol = l.firstcol;
+    k.exits = l.exits;
+    k.edge_exit = l.edge_exit();
+    k.viewer = l.option(OPT_L);
+    k.select_one = l.option(OPT_S);
+    k.jump_ends = l.option(OPT_A);
+    k.marking = l.option(OPT_M) && !l.option(OPT_S) && !l.option(OPT_L);
+    k.shows_position_mark = l.shows_position_mark();
+    k.mark = l.marks[static_cast<size_t>(l.item)];
+    k.letters = l.letters;
+    k.mouse = mouse;
+    k.clicked = clicked;
+    k.pointer_item = item_at(l, S().mouse_row, S().mouse_col);
+    k.pointer_on_separator = k.pointer_item != 0 && l.separator(k.pointer_item);
+    k.pointer_onto_row = S().mouse_row != pointer_row;
+    return k;
+}
+
+// A click on an item's row puts the bar there first, then the button acts
+// as its key. A click anywhere else (a separator, an empty row, the frame,
+// the title, the background) does nothing: it must not pick the item the
+// bar happens to be on. (In viewer mode, with no bar, the button is its key
+// anywhere.) False when the click is to be passed over.
+bool click_moves_bar(List& l, int& last_step) {
+    const int target = item_at(l, S().mouse_row, S().mouse_col);
+    if (target == 0 || l.separator(target)) return false;
+    if (target != l.item) {
+        last_step = target - l.item;
+        move(l, last_step);
+        display(l, last_step);
+    }
+    return true;
+}
+
+// Does what key_action() said; true when the list ends, with its code in
+// result.
+bool apply(List& l, const Action& a, bool sideways, int& last_step, int& result) {
+    if (a.toggle_all_marks) toggle_all_marks(l);
+    if (a.set_mark) l.marks[static_cast<size_t>(l.item)] = *a.set_mark;
+    if (a.redraw_bar) write_row(l, l.line, l.item, true);
+    if (a.unhighlight) write_row(l, l.line, l.item, false);
+    if (a.clear_position_mark) clear_position_mark(l);
+    if (a.result >= 0) {
+        result = a.result;
+        return true;
+    }
+    if (a.side != 0 && sideways) {
+        const int fc = std::clamp(l.firstcol + a.side, 1, l.max_firstcol);
+        if (fc == l.firstcol) {
+            DOSOUND();
+        } else {
+            l.firstcol = fc;
+            write_heading(l);
+            draw_page(l, l.top());
+            if (a.step == 0) {
+                display(l, last_step);
+                return false;
+            }
+        }
+    }
+    if (a.step != 0) {
+        move(l, a.step);
+        last_step = a.step;
+        display(l, last_step);
+    } else if (!a.quiet && !a.pick_after_move) {
+        DOSOUND();
+    }
+    if (a.pick_after_move) result = ended_by::ENTER;
+    return a.pick_after_move;
 }
 
 }  // namespace
@@ -135,8 +198,6 @@ void SCRLWIND(const StrArray& items, const StrArray& infos, const std::string& h
 
     draw_page(l, l.top());
 
-    const int v = l.visible;
-    const bool marking = l.option(OPT_M) && !l.option(OPT_S) && !l.option(OPT_L);
     const bool sideways = hotcolour == 0 && l.longest > l.width - 4;
     int last_step = 1;
     bool done = display(l, last_step);
@@ -147,154 +208,12 @@ void SCRLWIND(const StrArray& items, const StrArray& infos, const std::string& h
         const int pointer_row = S().mouse_row;   // where the mouse was last seen
         const int key = KEYMOUSE();
         const bool mouse = S().mouse_event != 0;
-        int step = 0, side = 0, res = -1;
-        bool quiet = false;        // dealt with, though nothing moves
-        bool jump_ends = false;    // option A: a jump ends the list
-        int mark_key = 0;          // '+' or '-' as a marking key
-
+        bool clicked = false;
         if (mouse && key == S().left_key && !l.option(OPT_L)) {
-            // A click on an item's row puts the bar there first, then the
-            // button acts as its key. A click anywhere else (a separator,
-            // an empty row, the frame, the title, the background) does
-            // nothing: it must not pick the item the bar happens to be on.
-            // (In viewer mode, with no bar, the button is its key anywhere.)
-            const int target = item_at(l, S().mouse_row, S().mouse_col);
-            if (target == 0 || l.separator(target)) continue;
-            if (target != l.item) {
-                last_step = target - l.item;
-                move(l, last_step);
-                display(l, last_step);
-            }
-            quiet = true;   // the click has done something even where its key is refused
+            if (!click_moves_bar(l, last_step)) continue;
+            clicked = true;
         }
-
-        if (key == POINTER_MOVED) {
-            // Over an item the bar goes to it. A separator is skipped in
-            // the direction of the move, as the keys skip it, when the
-            // pointer comes onto its row (not while it runs along it).
-            const int target = item_at(l, S().mouse_row, S().mouse_col);
-            const bool onto = S().mouse_row != pointer_row;
-            if (target != 0 && (onto || !l.separator(target))) step = target - l.item;
-            quiet = true;
-        } else if (key == K_DOWN) {
-            if (l.item < count) step = (l.option(OPT_L) && l.line == 1) ? v : 1;
-            else if (l.edge_exit()) res = 19;
-            else if (mouse) quiet = true;
-            else if (v >= count && l.line == count) step = 1 - count;
-        } else if (key == K_UP) {
-            if (l.item > 1) step = (l.option(OPT_L) && l.line == v) ? -v : -1;
-            else if (l.edge_exit()) res = 16;
-            else if (mouse) quiet = true;
-            else if (v >= count) step = count - 1;
-        } else if (key == K_PGDN) {
-            if (l.edge_exit()) res = 12;
-            else step = 2 * v - l.line;
-        } else if (key == K_PGUP) {
-            if (l.edge_exit()) res = 11;
-            else if (l.item > 1) step = -(v + l.line - 1);
-        } else if (key == K_END) {
-            if (l.edge_exit()) res = 35;
-            else step = count - l.item;
-        } else if (key == K_HOME) {
-            if (l.edge_exit()) {
-                res = 30;
-            } else {
-                step = 1 - l.item;
-                side = 1 - l.firstcol;
-            }
-        } else if (key == K_RIGHT) {
-            side = 1;
-        } else if (key == K_LEFT) {
-            side = -1;
-        } else if (key == K_TAB) {
-            side = 14;
-        } else if (key == K_SHIFT_TAB) {
-            side = -14;
-        } else if (key == K_ESC) {
-            if (l.exits & EX_ESC) res = 27;
-        } else if (key == K_ENTER) {
-            if (l.exits & EX_ENTER) {
-                if (l.option(OPT_S)) write_row(l, l.line, l.item, false);
-                res = 13;
-            }
-        } else if (is_function_key(key)) {
-            const int n = (key - K_F1) / 256 + 1;
-            if (l.exits & (1 << (n - 1))) {
-                if (l.shows_position_mark()) clear_position_mark(l);
-                res = n;
-            }
-        } else if (key == K_INS || key == K_DEL) {
-            if (l.exits & (EX_INS | EX_DEL)) {
-                if (key == K_INS && (l.exits & EX_INS)) res = 40;
-                if (key == K_DEL && (l.exits & EX_DEL)) res = 45;
-            } else if (marking) {
-                mark_key = key == K_INS ? '+' : '-';
-            }
-        } else if ((key == '+' || key == '-') && marking) {
-            mark_key = key;
-        } else if ((key == ' ' || key == 16) && marking && !l.edge_exit()) {
-            toggle_all_marks(l);
-            quiet = true;
-        } else if (((key >= 1 && key <= 255) || key > CHAR_KEY) && !l.edge_exit()) {
-            const int found = find_letter(l, key);
-            if (found != 0) {
-                step = found - l.item;
-                jump_ends = l.option(OPT_A);
-            }
-        }
-
-        if (mark_key != 0) {
-            char& mark = l.marks[static_cast<size_t>(l.item)];
-            const char now = mark_key == '+' ? MARK_ON : MARK_BLANK;
-            const bool changed = mark != now;
-            mark = now;
-            if (l.edge_exit() && changed) {
-                write_row(l, l.line, l.item, true);
-                res = mark_key == '+' ? 50 : 55;
-            } else if (l.item < count) {
-                step = 1;
-            } else {
-                write_row(l, l.line, l.item, true);
-                quiet = true;
-            }
-        }
-
-        if (res >= 0) {
-            result = res;
-            break;
-        }
-
-        if (side != 0 && sideways) {
-            const int fc = std::clamp(l.firstcol + side, 1, l.max_firstcol);
-            if (fc == l.firstcol) {
-                DOSOUND();
-            } else {
-                l.firstcol = fc;
-                write_heading(l);
-                draw_page(l, l.top());
-                if (step == 0) {
-                    display(l, last_step);
-                    continue;
-                }
-            }
-        }
-
-        if (step == 0) {
-            if (jump_ends) {
-                result = 13;
-                break;
-            }
-            if (!quiet) DOSOUND();
-            continue;
-        }
-
-        move(l, step);
-        last_step = step;
-        display(l, last_step);
-        if (jump_ends) {
-            result = 13;
-            break;
-        }
+        done = apply(l, key_action(key_state(l, mouse, clicked, pointer_row), key), sideways, last_step, result);
     }
 
     S().pointer_wanted = 0;
