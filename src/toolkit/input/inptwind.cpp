@@ -4,6 +4,7 @@
 
 #include "text/unicode.h"
 #include "toolkit/input/field_state.h"
+#include "toolkit/input/screen_keys.h"
 
 namespace tk {
 
@@ -67,6 +68,36 @@ void redraw_field(const std::string& value) {
     APRINT(text, f.row, f.col, r.has_remembered ? r.remembered_attr : f.attr);
 }
 
+// The value as the field shows it: cleaned, and cut to the field (a number
+// too long for it is no value at all).
+std::string fitted(std::string value) {
+    const FieldState& f = F();
+    value = clean_value(value);
+    if (f.type == TYPE_NUMBER) {
+        if (!value.empty()) {
+            TRUNCATE(value, f.width, f.zerofill);
+            if (static_cast<int>(value.size()) > f.width) value.clear();
+        }
+    } else if (text::width(value) > f.width) {
+        value = text::cut_to_width(value, f.width);
+    }
+    return value;
+}
+
+// The check of a value the field is left with: a number that fits (made to
+// its decimals), a date that exists. False when the field must be edited
+// again.
+bool passes(std::string& value) {
+    const FieldState& f = F();
+    if (f.type == TYPE_NUMBER) {
+        std::string t = value;
+        TRUNCATE(t, f.width, f.zerofill);
+        if (static_cast<int>(t.size()) > f.width) return false;
+        value = t;
+    }
+    return !(f.type == TYPE_DATE && !value.empty() && !date_valid(value));
+}
+
 }  // namespace
 
 void INPTWIND(const std::string& title, const std::string& code, int row, int col, int width,
@@ -104,15 +135,7 @@ void INPTWIND(const std::string& title, const std::string& code, int row, int co
         f.col = col;
     }
 
-    value = clean_value(value);
-    if (f.type == TYPE_NUMBER) {
-        if (!value.empty()) {
-            TRUNCATE(value, f.width, f.zerofill);
-            if (static_cast<int>(value.size()) > f.width) value.clear();
-        }
-    } else if (text::width(value) > f.width) {
-        value = text::cut_to_width(value, f.width);
-    }
+    value = fitted(value);
     const std::string start = value;
     // A view-only field cannot be typed in, so its value is not checked
     // again on leaving: a stored value that fails the check must not hold
@@ -124,29 +147,16 @@ void INPTWIND(const std::string& title, const std::string& code, int row, int co
         work.assign(static_cast<size_t>(f.width) + 10, ' ');
         FILLFLD(value, work, allowed);
         const int kc = f.key_code;
-        key = kc == 28 ? 27 : kc;
-        if (kc == 27) {
+        key = kc == input::ends::ESC_AS_EXIT ? input::ends::ESC : kc;
+        if (kc == input::ends::ESC) {
             // ESC without E: the changes to this field are undone
             value = start;
             if (f.screen_mode || f.exit_filter) continue;
             break;
         }
         value = trim_blanks(work);
-        if (view_only) break;
-        if (f.type == TYPE_NUMBER) {
-            std::string t = value;
-            TRUNCATE(t, f.width, f.zerofill);
-            if (static_cast<int>(t.size()) > f.width) {
-                DOSOUND();
-                continue;
-            }
-            value = t;
-        }
-        if (f.type == TYPE_DATE && !value.empty() && !date_valid(value)) {
-            DOSOUND();
-            continue;
-        }
-        break;
+        if (view_only || passes(value)) break;
+        DOSOUND();
     }
 
     if (f.screen_mode) {

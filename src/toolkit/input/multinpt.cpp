@@ -2,6 +2,7 @@
 // (finding and loading the next field) and AFTINPT (moving after a field).
 #include "text/unicode.h"
 #include "toolkit/input/field_state.h"
+#include "toolkit/input/screen_keys.h"
 
 namespace tk {
 
@@ -137,43 +138,45 @@ int by_position(const ScreenTable& sc, bool after) {
     return best ? best : r.current;
 }
 
-void AFTINPT(const ScreenTable& sc, int key) {
+// Runs the current field with INPTWIND: its code and allowed characters
+// from the screen's record, the screen's highlight while it is edited.
+// Returns the code the field ended with.
+int edit_field(const ScreenTable& sc, std::string& value) {
     RunState& r = R();
-    if (key >= 28) return;
-    switch (key) {
-        case KEY_CLICKED_FIELD:
-            r.current = r.clicked;
-            r.direction = 1;
-            return;
-        case 13:
-        case 19:
-            r.current = r.current >= r.field_count ? 1 : r.current + 1;
-            r.direction = 1;
-            return;
-        case 16:
-            r.current = r.current <= 1 ? r.field_count : r.current - 1;
-            r.direction = 0;
-            return;
-        case 17:
-            r.current = 1;
-            r.direction = 1;
-            return;
-        case 18:
-            r.current = r.field_count;
-            r.direction = 0;
-            return;
-        case 15:
-            r.current = by_position(sc, true);
-            r.direction = 1;
-            return;
-        case 14:
-            r.current = by_position(sc, false);
-            r.direction = 1;
-            return;
-        default:
-            r.direction = 1;
-            return;
+    FieldState& f = F();
+    std::string code;
+    if (f.zerofill) code = "P";
+    code += static_cast<char>(r.letter);
+    std::string allowed;
+    if (r.restrict_pos > 0 && static_cast<size_t>(r.restrict_pos) <= sc.restricts.size()) {
+        const auto at = static_cast<size_t>(r.restrict_pos - 1);
+        allowed = sc.restricts.substr(at + 1, static_cast<uint8_t>(sc.restricts[at]));
     }
+    if (sc.highlight != 0) {
+        r.remembered_attr = f.attr;
+        r.has_remembered = true;
+        f.attr = sc.highlight;
+    }
+    std::string copy = value;
+    int k = 0;
+    INPTWIND("", code, f.row, f.col, f.width, f.attr, allowed, copy, k, 1);
+    value = copy;
+    r.has_remembered = false;
+    r.remembered_attr = 0;
+    return k;
+}
+
+// AFTINPT: goes where after_field() says; true when the screen goes on.
+bool AFTINPT(const ScreenTable& sc, int code, bool up_down) {
+    RunState& r = R();
+    const ScreenPlace place{r.current, r.field_count, r.clicked, by_position(sc, true), by_position(sc, false),
+                            up_down};
+    const ScreenStep step = after_field(place, code);
+    if (step.move) {
+        r.current = step.move->current;
+        r.direction = step.move->forward ? 1 : 0;
+    }
+    return step.goes_on;
 }
 
 const ScreenTable* running = nullptr;   // the screen MULTINPT is editing
@@ -231,42 +234,14 @@ void MULTINPT(int screen, int& field, const std::string& mode, int& retfield, in
         PREINPT_search(sc);
         if (r.ret_field > 0 &&
             (r.ret_state > 0 || values[static_cast<size_t>(r.ret_field)] != r.before)) {
-            if (f.auto_advance == 2) key = 20;
+            if (f.auto_advance == 2) key = ends::ADVANCED;
             break;
         }
         PREINPT_load(sc);
         std::string& value = values[static_cast<size_t>(r.current)];
         r.before = value;
-
-        std::string code;
-        if (f.zerofill) code = "P";
-        code += static_cast<char>(r.letter);
-        std::string allowed;
-        if (r.restrict_pos > 0 && static_cast<size_t>(r.restrict_pos) <= sc.restricts.size()) {
-            const auto at = static_cast<size_t>(r.restrict_pos - 1);
-            allowed = sc.restricts.substr(at + 1, static_cast<uint8_t>(sc.restricts[at]));
-        }
-        if (sc.highlight != 0) {
-            r.remembered_attr = f.attr;
-            r.has_remembered = true;
-            f.attr = sc.highlight;
-        }
-
-        std::string copy = value;
-        int k = 0;
-        INPTWIND("", code, f.row, f.col, f.width, f.attr, allowed, copy, k, 1);
-        value = copy;
-        r.has_remembered = false;
-        r.remembered_attr = 0;
-        key = k;
-
-        int move = k;
-        if (mode == "U") {
-            if (move == 15) move = 19;
-            else if (move == 14) move = 16;
-        }
-        AFTINPT(sc, move);
-        if (k >= 13 && k != 27) continue;
+        key = edit_field(sc, value);
+        if (AFTINPT(sc, key, mode == "U")) continue;
         if (r.ret_state == 0 && r.ret_field > 0 && values[static_cast<size_t>(r.ret_field)] == r.before)
             r.ret_field = 0;
         break;
