@@ -58,7 +58,8 @@ TEST(CellWriter, EachUpdateSendsTheLeastItsChangesNeed) {
         {"the shown cursor moves on its row", {}, 25, 10, true, "\x1b[6C"},
         {"blink goes on with the pen", {{1, 1, 'x', 0x9F}}, 1, 1, false, "\x1b[1;1H\x1b[5mx"},
         {"blink off: the attributes are reset, the colours set again", {{1, 2, 'y', 0x1F}}, 1, 1, false,
-         "\x1b[m\x1b[97m\x1b[44my"},
+         "\x1b[0;97;44my"},
+        {"both colours change: one sequence", {{1, 3, 'z', 0x4E}}, 1, 1, false, "\x1b[93;41mz"},
     };
     CellBuffer screen = blank();
     CellWriter w = showing(screen);
@@ -250,8 +251,17 @@ TEST(CellWriter, RandomUpdatesBecomeExactlyTheNewScreen) {
         screen.cursor_row = 1 + static_cast<int>(rng() % 25);
         screen.cursor_col = 1 + static_cast<int>(rng() % 80);
         if (round == 150) w.forget();
-        t.feed(w.update(screen));
+        const std::string bytes = w.update(screen);
+        t.feed(bytes);
         ASSERT_EQ(t.fault, "") << "round " << round;
+        // One SGR sequence for each change of the pen, never two in a row.
+        for (size_t at = bytes.find("m\x1b["); at != std::string::npos; at = bytes.find("m\x1b[", at + 1)) {
+            size_t start = bytes.rfind("\x1b[", at);
+            const bool sgr_before = start != std::string::npos &&
+                                    bytes.find_first_not_of("0123456789;", start + 2) == at;
+            size_t end = bytes.find_first_not_of("0123456789;", at + 3);
+            ASSERT_FALSE(sgr_before && end != std::string::npos && bytes[end] == 'm') << "round " << round;
+        }
         for (int i = 0; i < 2000; ++i) {
             const Cell& want = screen.cells[static_cast<size_t>(i)];
             const Term::Shown got = t.cells[static_cast<size_t>(i)];
@@ -266,6 +276,19 @@ TEST(CellWriter, RandomUpdatesBecomeExactlyTheNewScreen) {
             ASSERT_EQ(t.col, screen.cursor_col - 1) << round;
         }
     }
+}
+
+// A terminal whose sgr0 also chooses the character set, as xterm's does:
+// that choice goes first, the attributes and colours follow as one sequence.
+TEST(CellWriter, ThePenChangesInOneSequenceWhateverTheTerminalsOwnAre) {
+    plat::term::Caps caps = plat::term::ansi_caps();
+    caps.sgr0 = "\x1b(B\x1b[m";
+    CellWriter w(caps, Depth::Sixteen);
+    CellBuffer screen = blank(0x9F);   // blinking white on blue
+    const std::string first = w.update(screen);
+    EXPECT_EQ(first.substr(0, 23), "\x1b[H\x1b[2J\x1b(B\x1b[0;5;97;44m ") << first.substr(0, 23);
+    screen.at(1, 2) = Cell{'k', 0x70};   // black on light grey, no blink: reset and both colours
+    EXPECT_EQ(w.update(screen), "\x1b[1;2H\x1b(B\x1b[0;30;47mk");
 }
 
 }  // namespace

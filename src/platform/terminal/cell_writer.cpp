@@ -9,6 +9,34 @@ constexpr int ROWS = CellBuffer::ROWS, COLS = CellBuffer::COLS;
 
 std::string csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
 
+// Where the SGR sequence (ESC [ digits and semicolons m) at s[at] ends, 0
+// when there is none.
+size_t sgr_end(const std::string& s, size_t at) {
+    if (s.compare(at, 2, "\x1b[") != 0) return 0;
+    size_t i = at + 2;
+    while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) ++i;
+    return i < s.size() && s[i] == 'm' ? i + 1 : 0;
+}
+
+// The sequences of one change of the pen as one SGR sequence: their SGR
+// parameters joined in order (an empty one is 0), after whatever else they
+// hold (the character set choice some terminals add to sgr0), which does
+// not depend on the attributes.
+std::string joined_sgr(const std::string& seqs) {
+    std::string out, params;
+    for (size_t i = 0; i < seqs.size();) {
+        if (const size_t end = sgr_end(seqs, i); end != 0) {
+            if (!params.empty()) params += ';';
+            params += end == i + 3 ? std::string("0") : seqs.substr(i + 2, end - i - 3);
+            i = end;
+        } else {
+            out += seqs[i++];
+        }
+    }
+    if (!params.empty()) out += "\x1b[" + params + "m";
+    return out;
+}
+
 }  // namespace
 
 Caps ansi_caps() {
@@ -84,21 +112,23 @@ void CellWriter::move_to(int row, int col, const CellBuffer& target, std::string
 
 void CellWriter::set_pen(const TermStyle& want, std::string& out) {
     if (pen_known_ && want == pen_) return;
+    std::string seqs;
     TermStyle cur = pen_;
     const bool drop = !pen_known_ || (cur.bold && !want.bold) || (cur.blink && !want.blink) ||
                       (cur.underline && !want.underline) || (cur.reverse && !want.reverse) || (cur.dim && !want.dim);
     if (drop) {
-        out += caps_.sgr0;
+        seqs += caps_.sgr0;
         cur = TermStyle{};
         cur.fg = cur.bg = -2;   // the terminal's default colours: none of ours
     }
-    if (want.bold && !cur.bold) out += caps_.bold;
-    if (want.blink && !cur.blink) out += caps_.blink;
-    if (want.underline && !cur.underline) out += caps_.smul;
-    if (want.reverse && !cur.reverse) out += caps_.rev;
-    if (want.dim && !cur.dim) out += caps_.dim;
-    if (want.fg >= 0 && want.fg != cur.fg && caps_.setaf) out += caps_.setaf(want.fg);
-    if (want.bg >= 0 && want.bg != cur.bg && caps_.setab) out += caps_.setab(want.bg);
+    if (want.bold && !cur.bold) seqs += caps_.bold;
+    if (want.blink && !cur.blink) seqs += caps_.blink;
+    if (want.underline && !cur.underline) seqs += caps_.smul;
+    if (want.reverse && !cur.reverse) seqs += caps_.rev;
+    if (want.dim && !cur.dim) seqs += caps_.dim;
+    if (want.fg >= 0 && want.fg != cur.fg && caps_.setaf) seqs += caps_.setaf(want.fg);
+    if (want.bg >= 0 && want.bg != cur.bg && caps_.setab) seqs += caps_.setab(want.bg);
+    out += joined_sgr(seqs);
     pen_ = want;
     pen_known_ = true;
 }
