@@ -116,6 +116,7 @@ Session::Session(const std::string& program, Options opts) : rows_(opts.rows), c
         unsetenv("COLUMNS");
         unsetenv("LINES");
         for (const auto& [k, v] : opts.env) setenv(k.c_str(), v.c_str(), 1);
+        if (opts.nonblocking_terminal) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);   // 0, 1 and 2 share it
         for (const auto& [resource, value] : opts.limits) {
             struct rlimit rl {static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
             if (setrlimit(resource, &rl) != 0) _exit(125);
@@ -179,7 +180,7 @@ std::string Session::key_bytes(Key k) {
 // ---------------------------------------------------------------- output
 
 void Session::read_available() {
-    if (master_ < 0) return;
+    if (master_ < 0 || !reading_) return;
     char buf[8192];
     for (;;) {
         const ssize_t n = ::read(master_, buf, sizeof buf);
@@ -212,7 +213,7 @@ void Session::pump(int ms) {
         int wait = std::min(static_cast<int>((end - t) * 1000) + 1, 20);
         if (in_burst_ && burst_end_)   // no longer than until the burst ends, should nothing more come
             wait = std::min(wait, static_cast<int>((last_output_ + burst_quiet_ - t) * 1000) + 1);
-        if (master_ >= 0) {
+        if (master_ >= 0 && reading_) {
             pollfd p{master_, POLLIN, 0};
             poll(&p, 1, wait);
             if (p.revents & (POLLHUP | POLLERR)) sleep_ms(5);

@@ -68,6 +68,7 @@ struct Options {
     std::vector<std::pair<int, long long>> limits;              // setrlimit(resource, value) before the start
     int run_as = -1;                                            // a user id (group the same) to start as, when root
     int rows = 25, cols = 80;
+    bool nonblocking_terminal = false;                          // the terminal's open file in non-blocking mode, as a crashed program may leave it
 };
 
 class Session {
@@ -96,6 +97,10 @@ public:
     // ---- output
     // Takes in output for up to ms milliseconds.
     void pump(int ms = 0);
+    // Off: the terminal reads nothing, as after Ctrl-S or on a stalled
+    // link; the program's output fills the terminal and waits there. The
+    // waits go on (the process can still be seen to end), reading nothing.
+    void reading(bool on) { reading_ = on; }
     // Polls about every step_ms until cond holds (true) or timeout_ms passes
     // or the program ends without it (false).
     bool wait_until(const std::function<bool()>& cond, int timeout_ms = 10000, int step_ms = 20);
@@ -152,6 +157,7 @@ private:
     double esc_written_ = -1;   // when a lone ESC was the last thing written
     size_t bytes_ = 0;
     bool emulate_ = true;
+    bool reading_ = true;
     std::function<void(std::string_view)> tap_;
     std::function<void()> burst_end_;
     double burst_quiet_ = 0;
