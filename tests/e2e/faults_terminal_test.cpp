@@ -44,8 +44,8 @@ bool holds_within(const std::function<bool()>& cond, int timeout_ms = 10000) {
     return true;
 }
 
-// The TYPE listing of a log far longer than the terminal holds: once it
-// has begun the terminal stops reading, and the program is blocked on it.
+// The TYPE listing of a log far longer than the terminal holds, to a
+// terminal that stops reading as it begins: the program is blocked on it.
 // Every way to end it still ends it (a generous limit; the point is that
 // it ends at all, with the listing cut short), and the terminal is back in
 // line mode; Ctrl-Z stops it, and once continued the rest of the listing
@@ -69,9 +69,8 @@ TEST(FaultsTerminalE2E, AListingToATerminalThatStopsReadingGivesWayToSignals) {
         e2e::Session s(e2e::binary("telvix"), in(dir));
         ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
         ASSERT_TRUE(faults::pick_menu_item(s, 6));
-        ASSERT_TRUE(s.wait_until([&] { return s.output().find(" Record 000001") != std::string::npos; }, "the listing"));
         s.reading(false);
-        s.pump(300);   // the terminal fills up
+        s.pump(500);   // the listing begins and fills the terminal
         if (c.sig) s.signal(c.sig);
         if (c.key) s.type(c.key);
         EXPECT_EQ(s.wait_exit(), c.status);
@@ -83,11 +82,12 @@ TEST(FaultsTerminalE2E, AListingToATerminalThatStopsReadingGivesWayToSignals) {
     }
 }
 
-// Under a shell, as job control needs: Ctrl-Z stops the stalled listing,
+// Under a shell, as job control needs: a stop stops the stalled listing,
 // and after fg the rest of it comes and the pause after it.
 TEST(FaultsTerminalE2E, CtrlZStopsAStalledListingAndItGoesOnAfterFg) {
+    const std::string log = log_of(200000);
     Dir dir;
-    dir.write("telvix.log", log_of(20000));
+    dir.write("telvix.log", log);
     e2e::Options o = in(dir);
     o.args = {"--norc", "--noprofile", "-i"};
     o.env.push_back({"PS1", "$ "});
@@ -104,17 +104,19 @@ TEST(FaultsTerminalE2E, CtrlZStopsAStalledListingAndItGoesOnAfterFg) {
         return prog > 0;
     }));
     ASSERT_TRUE(faults::pick_menu_item(sh, 6));
-    ASSERT_TRUE(sh.wait_until([&] { return sh.output().find(" Record 000001") != std::string::npos; }, "the listing"));
     sh.reading(false);
-    sh.pump(300);
-    sh.type("\x1a");
+    sh.pump(500);   // the listing begins and fills the terminal
+    // As a stop that is not typed comes (Ctrl-Z typed throws away what the
+    // terminal holds, which lets a blocked write go on for a while).
+    ::kill(prog, SIGTSTP);
     EXPECT_TRUE(holds_within([&] { return state_of(prog) == "T"; })) << "not stopped: " << state_of(prog);
+    EXPECT_LT(sh.bytes_read(), log.size()) << "the listing was over before the stop";
     sh.reading(true);
     ASSERT_TRUE(sh.wait_until([&] { return faults::on_screen(sh, "Stopped"); }, "the shell's Stopped", 60000));
     sh.type("fg\r");
     ASSERT_TRUE(sh.wait_until([&] { return faults::on_screen(sh, "Press any key"); }, "the pause after the listing",
                               60000));
-    EXPECT_NE(sh.output().find(" Record 020000"), std::string::npos);
+    EXPECT_NE(sh.output().find(" Record 200000"), std::string::npos);
     sh.type(" ");
     ASSERT_TRUE(sh.wait_text(10, faults::MAIN_SCREEN));
     sh.type(e2e::keys::Esc);

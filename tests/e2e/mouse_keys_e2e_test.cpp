@@ -1,6 +1,7 @@
 // The mouse and keys as a terminal delivers them, on the real program: a
-// click acts on the row it lands on, the pointer carries the bar over the
-// list, and keys that arrive in one burst are all typed.
+// click acts on the row it lands on and nowhere else, never on a later
+// screen, the pointer carries the bar over the list, and keys that arrive
+// in one burst are all typed.
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct MouseE2E : ProgramTest {
         return wait_main(*s, 5);
     }
 };
+
+size_t count_of(const std::string& hay, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+}
 
 // A left click, as the terminal sends it: press and release at one cell.
 void click(e2e::Session& s, int row, int col) {
@@ -125,6 +132,119 @@ TEST_F(MouseE2E, AClickInTheDeleteListOnlySelects) {
     EXPECT_TRUE(contains(dir.read("telvix.dat"), "Baker"));
     t.type(e2e::keys::Esc);
     ASSERT_TRUE(wait_main(t, 4));
+    EXPECT_TRUE(esc_ends(t));
+}
+
+// A click is acted on only where it was made: one made while the program
+// reads no mouse (the preparation, the call timer) calls no one on the list
+// that follows. In the call timer the right button ends the call as ESC
+// does, and only the call.
+TEST_F(MouseE2E, ClicksMadeOnAnEarlierScreenCallNoOne) {
+    fs::create_directory(dir.at("locks"));
+    const std::string link = dir.at("modem");
+    ModemSim sim(link, dir.at("received"), "CONNECT,CONNECT", 200);
+    ASSERT_TRUE(sim.wait_ready());
+    ASSERT_TRUE(start_on_the_list({{"TELVIX_COM1", link}, {"TELVIX_LOCKDIR", dir.at("locks")}}));
+    e2e::Session& t = *s;
+    auto dials = [&] { return count_of(dir.read("received"), "ATD"); };
+    auto nothing_starts = [&](const char* after) {
+        t.settle(600);
+        EXPECT_FALSE(contains(t.row_text(25), "Preparing")) << after << "\n" << t.dump();
+        EXPECT_TRUE(t.running()) << after;
+    };
+
+    // A click on another entry during "Preparing your modem...", then ESC.
+    t.type(e2e::keys::Enter);
+    ASSERT_TRUE(t.wait_text(25, "Preparing your modem...", 2));
+    click(t, FIRST_ROW + 2, 20);
+    t.settle(100);
+    t.type(e2e::keys::Esc);
+    ASSERT_TRUE(wait_main(t, 5));
+    nothing_starts("the click during the preparation");
+    EXPECT_EQ(dials(), 0u);
+
+    // A left click during the call timer, then q.
+    t.type(e2e::keys::Enter);
+    ASSERT_TRUE(t.wait_text(25, "Call timer: ", 2, 20000));
+    click(t, FIRST_ROW + 3, 20);
+    t.settle(300);
+    EXPECT_TRUE(contains(t.row_text(25), "Call timer: ")) << "the left button ended the call";
+    t.type("q");
+    ASSERT_TRUE(t.wait_until([&] { return !contains(t.row_text(25), "Call timer"); }, "the end of the call"));
+    ASSERT_TRUE(wait_main(t, 5));
+    nothing_starts("the left click in the call timer");
+    EXPECT_EQ(dials(), 1u);
+
+    // The right button in the call timer ends the call, not the program.
+    t.type(e2e::keys::Enter);
+    ASSERT_TRUE(t.wait_text(25, "Call timer: ", 2, 20000));
+    t.mouse_press(FIRST_ROW + 3, 20, 2);
+    t.mouse_release(FIRST_ROW + 3, 20, 2);
+    ASSERT_TRUE(t.wait_until([&] { return !contains(t.row_text(25), "Call timer"); }, "the end of the call"));
+    ASSERT_TRUE(wait_main(t, 5));
+    nothing_starts("the right click in the call timer");
+    EXPECT_EQ(dials(), 2u);
+    EXPECT_EQ(count_of(dir.read("telvix.log"), "\r\n"), 4u) << "two calls logged under the two header lines";
+    EXPECT_TRUE(esc_ends(t));
+}
+
+// A full list: the message about it is passed with SPACE after a click on
+// it; the click does not dial the highlighted entry on the list after it.
+TEST_F(MouseE2E, AClickOnTheFullListMessageDialsNoOne) {
+    std::vector<Entry> full;
+    for (int i = 1; i <= 300; ++i) full.push_back({"Name " + std::to_string(i), "note", "555-" + std::to_string(1000 + i)});
+    start(Layout::with(full));
+    e2e::Session& t = *s;
+    ASSERT_TRUE(wait_main(t, 300));
+    ASSERT_TRUE(pick_option(t, 2));
+    ASSERT_TRUE(t.wait_until([&] { return screen_holds(t, "There is only enough room for"); }, "the message"));
+    int row = 1;
+    while (row < 25 && !contains(t.row_text(row), "only enough room")) ++row;
+    click(t, row, 30);
+    t.settle(200);
+    t.type(" ");
+    ASSERT_TRUE(wait_main(t, 300));
+    t.settle(600);
+    EXPECT_FALSE(contains(t.row_text(25), "Preparing")) << t.dump();
+    EXPECT_FALSE(contains(t.row_text(24), "Cannot")) << t.dump();
+    EXPECT_TRUE(t.running());
+    EXPECT_TRUE(esc_ends(t));
+}
+
+// Clicks beside the items of a list do nothing: an empty row of the main
+// list's window, its title above it, its frame, the background; the menu's
+// frame. Only ESC then ends the program.
+TEST_F(MouseE2E, AClickBesideTheItemsOfAListDoesNothing) {
+    ASSERT_TRUE(start_on_the_list());
+    e2e::Session& t = *s;
+    ASSERT_TRUE(t.wait_text(25, "the first", 1));
+    struct Spot {
+        const char* what;
+        int row, col;
+    } spots[] = {
+        {"an empty row of the list's window", FIRST_ROW + 6, 10},
+        {"the heading above the list", FIRST_ROW - 2, 12},
+        {"the window's frame", FIRST_ROW + 1, 2},
+        {"the title", 3, 40},
+        {"the background", 14, 70},
+    };
+    for (const auto& sp : spots) {
+        SCOPED_TRACE(sp.what);
+        click(t, sp.row, sp.col);
+        t.settle(300);
+        EXPECT_TRUE(t.running());
+        EXPECT_TRUE(bar_on(t, FIRST_ROW, 4)) << t.dump();
+        EXPECT_TRUE(contains(t.row_text(25), "the first")) << t.dump();
+        EXPECT_FALSE(contains(t.row_text(25), "Preparing"));
+    }
+    t.type(e2e::keys::F1);
+    ASSERT_TRUE(t.wait_until([&] { return bar_on(t, 18, 51); }, "the menu's bar on its first item"));
+    click(t, 17, 60);   // the menu's top frame
+    t.settle(300);
+    EXPECT_TRUE(bar_on(t, 18, 51)) << "the click picked the highlighted item\n" << t.dump();
+    EXPECT_TRUE(contains(t.row_text(18), "Manually dial a number"));
+    t.type(e2e::keys::Esc);
+    ASSERT_TRUE(wait_main(t, 5));
     EXPECT_TRUE(esc_ends(t));
 }
 
