@@ -201,17 +201,22 @@ TEST_P(TerminalKindsTable, EveryScreenIsShownWhole) {
                                                               << got.dumps[i];
     EXPECT_TRUE(got.ended);
     EXPECT_EQ(got.output.find("$<"), std::string::npos) << "a padding mark at byte " << got.output.find("$<");
+    // A scroll region, where one is set, is the whole screen of 25 rows.
+    for (size_t at = got.output.find("\x1b["); at != std::string::npos; at = got.output.find("\x1b[", at + 2)) {
+        const size_t end = got.output.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || got.output[end] != 'r' || end == at + 2) continue;
+        EXPECT_EQ(got.output.substr(at + 2, end - at - 2), "1;25") << "a scroll region at byte " << at;
+    }
 }
 
 const KindCase KINDS[] = {
     {"vt100", true},  {"vt102", true}, {"vt220", true}, {"linux", true}, {"screen", true},
     {"xterm", true},  {"xterm-256color", true}, {"rxvt", true}, {"ansi", true},
-    // In ASCII the terminal library draws. For screen, rxvt, xterm,
-    // xterm-256color and ansi the emulator under the tests shows the last
-    // row (its last cell, or runs of one character drawn with the repeat
-    // sequence) otherwise than on the colour xterm; they are left out
-    // until it is known which side is wrong.
-    {"vt100", false}, {"vt102", false}, {"vt220", false}, {"linux", false},
+    // xterm, xterm-256color and ansi name a repeat sequence, which the
+    // terminal library uses in ASCII for runs of one character; the
+    // emulator under the tests wraps wrongly after one that ends in the
+    // last column, so they are not in the table in ASCII.
+    {"vt100", false}, {"vt102", false}, {"vt220", false}, {"linux", false}, {"screen", false}, {"rxvt", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TerminalKindsTable, ::testing::ValuesIn(KINDS),

@@ -122,6 +122,30 @@ Caps terminal_caps() {
     return c;
 }
 
+// Curses starts on a pipe, which has no size to ask: it is told the
+// terminal's, as the environment would tell it, or it would take the
+// terminal type's default (24 lines) and set its scroll region so.
+SCREEN* newterm_of_terminal_size(FILE* out) {
+    struct winsize ws {};
+    const bool known = ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0;
+    const char* lines = std::getenv("LINES");
+    const char* columns = std::getenv("COLUMNS");
+    const std::string old_lines = lines ? lines : "", old_columns = columns ? columns : "";
+    if (known) {
+        setenv("LINES", std::to_string(ws.ws_row).c_str(), 1);
+        setenv("COLUMNS", std::to_string(ws.ws_col).c_str(), 1);
+    }
+    SCREEN* s = newterm(nullptr, out, stdin);
+    // The programs run from here see the environment as it was.
+    if (known) {
+        if (lines) setenv("LINES", old_lines.c_str(), 1);
+        else unsetenv("LINES");
+        if (columns) setenv("COLUMNS", old_columns.c_str(), 1);
+        else unsetenv("COLUMNS");
+    }
+    return s;
+}
+
 void restore_at_exit() {
     if (the_terminal && !the_terminal->closed()) the_terminal->shutdown(false);
 }
@@ -162,7 +186,7 @@ Terminal* Terminal::open(std::string& error, ClockPort& clock) {
     fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
     fcntl(pipe_fds[1], F_SETPIPE_SZ, 1 << 20);   // room for many whole screens; 64 KiB holds several
     FILE* curses_out = fdopen(pipe_fds[1], "w");
-    SCREEN* s = curses_out ? newterm(nullptr, curses_out, stdin) : nullptr;
+    SCREEN* s = curses_out ? newterm_of_terminal_size(curses_out) : nullptr;
     auto fail = [&](const std::string& why) {
         if (curses_out) std::fclose(curses_out);
         else ::close(pipe_fds[1]);
