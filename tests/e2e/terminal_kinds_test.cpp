@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/screens_fixture.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -195,10 +196,21 @@ TEST_P(TerminalKindsTable, EveryScreenIsShownWhole) {
     ASSERT_EQ(want.screens.size(), 3u);
     const KindRun got = screens_on({{"LC_ALL", locale}, {"LANG", locale}, {"TERM", c.term}});
     ASSERT_EQ(got.screens.size(), 3u) << "a screen never came whole";
-    for (size_t i = 0; i < 3; ++i)
-        for (size_t r = 0; r < 25; ++r)
-            EXPECT_EQ(got.screens[i][r], want.screens[i][r]) << "screen " << i + 1 << ", row " << r + 1 << "\n"
-                                                              << got.dumps[i];
+    for (size_t i = 0; i < 3; ++i) {
+        for (size_t r = 0; r < 25; ++r) {
+            std::string row = want.screens[i][r];
+            // A line-drawing set of bytes above 127 is not used in ASCII:
+            // the lines are their look-alikes there.
+            if (!c.utf8 && std::string(c.term) == "ansi")
+                for (char& ch : row)
+                    if (static_cast<uint8_t>(ch) >= 0xB3 && static_cast<uint8_t>(ch) <= 0xDA)
+                        ch = plat::cp437_to_ascii(static_cast<uint8_t>(ch));
+            EXPECT_EQ(got.screens[i][r], row) << "screen " << i + 1 << ", row " << r + 1 << "\n" << got.dumps[i];
+        }
+    }
+    if (!c.utf8) {
+        EXPECT_EQ(first_high_byte(got.output), std::string::npos) << "more than ASCII";
+    }
     EXPECT_TRUE(got.ended);
     EXPECT_EQ(got.output.find("$<"), std::string::npos) << "a padding mark at byte " << got.output.find("$<");
     // A scroll region, where one is set, is the whole screen of 25 rows.
@@ -212,11 +224,8 @@ TEST_P(TerminalKindsTable, EveryScreenIsShownWhole) {
 const KindCase KINDS[] = {
     {"vt100", true},  {"vt102", true}, {"vt220", true}, {"linux", true}, {"screen", true},
     {"xterm", true},  {"xterm-256color", true}, {"rxvt", true}, {"ansi", true},
-    // xterm, xterm-256color and ansi name a repeat sequence, which the
-    // terminal library uses in ASCII for runs of one character; the
-    // emulator under the tests wraps wrongly after one that ends in the
-    // last column, so they are not in the table in ASCII.
-    {"vt100", false}, {"vt102", false}, {"vt220", false}, {"linux", false}, {"screen", false}, {"rxvt", false},
+    {"vt100", false}, {"vt102", false}, {"vt220", false}, {"linux", false}, {"screen", false},
+    {"xterm", false}, {"xterm-256color", false}, {"rxvt", false}, {"ansi", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TerminalKindsTable, ::testing::ValuesIn(KINDS),

@@ -179,6 +179,49 @@ std::string Session::key_bytes(Key k) {
 
 // ---------------------------------------------------------------- output
 
+// The emulator wraps wrongly after a repeat (REP, ESC [ n b) that ends in
+// the last column, and the terminal library uses REP for runs of one ASCII
+// character on the terminal types that have it: such a repeat goes to the
+// emulator as the characters it stands for, as a terminal shows them.
+std::string Session::without_repeats(std::string_view bytes) {
+    const std::string s = held_ + std::string(bytes);
+    held_.clear();
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b != 0x1b) {
+            if (b >= 0x20 && b < 0x7f) repeat_of_ = b;
+            else if (b >= 0x80) repeat_of_ = -1;   // part of a character REP is not expanded for
+            out += s[i++];
+            continue;
+        }
+        // An escape sequence: ESC, intermediates, a final byte; a CSI has
+        // parameters before its final byte.
+        size_t j = i + 1;
+        const bool csi = j < s.size() && s[j] == '[';
+        if (csi) {
+            ++j;
+            while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x20 && static_cast<unsigned char>(s[j]) < 0x40) ++j;
+        } else {
+            while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x20 && static_cast<unsigned char>(s[j]) < 0x30) ++j;
+        }
+        if (j >= s.size()) {
+            held_ = s.substr(i);   // completed by the next read
+            break;
+        }
+        const std::string params = csi ? s.substr(i + 2, j - i - 2) : std::string();
+        if (csi && s[j] == 'b' && repeat_of_ >= 0 && params.find_first_not_of("0123456789") == std::string::npos) {
+            const int n = params.empty() ? 1 : std::min(std::atoi(params.c_str()), 10000);
+            out.append(static_cast<size_t>(std::max(n, 1)), static_cast<char>(repeat_of_));
+        } else {
+            out.append(s, i, j + 1 - i);
+        }
+        i = j + 1;
+    }
+    return out;
+}
+
 void Session::read_available() {
     if (master_ < 0 || !reading_) return;
     char buf[8192];
@@ -186,7 +229,10 @@ void Session::read_available() {
         const ssize_t n = ::read(master_, buf, sizeof buf);
         if (n <= 0) break;   // EAGAIN, or EIO once the program has closed the terminal
         const std::string_view got(buf, static_cast<size_t>(n));
-        if (emulate_) vterm_input_write(vt_, got.data(), got.size());
+        if (emulate_) {
+            const std::string plain = without_repeats(got);
+            vterm_input_write(vt_, plain.data(), plain.size());
+        }
         if (tap_) tap_(got);
         bytes_ += got.size();
         last_output_ = now();

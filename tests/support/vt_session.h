@@ -143,6 +143,7 @@ public:
 
 private:
     void read_available();
+    std::string without_repeats(std::string_view bytes);
     void reap(bool block);
     friend struct EmulatorCallbacks;
 
@@ -158,6 +159,8 @@ private:
     size_t bytes_ = 0;
     bool emulate_ = true;
     bool reading_ = true;
+    std::string held_;       // the start of an escape sequence that the next read completes
+    int repeat_of_ = -1;     // the last ASCII character written, for a repeat; -1 for none
     std::function<void(std::string_view)> tap_;
     std::function<void()> burst_end_;
     double burst_quiet_ = 0;

@@ -273,6 +273,11 @@ void Terminal::start_curses_settings() {
                     init_pair(static_cast<short>(pair_of(fg, bg)), static_cast<short>(fg), static_cast<short>(bg));
     }
     ss_ = cap("Ss");
+    // The line-drawing characters that the terminal shows as bytes above
+    // 127 (pairs of the line-drawing character and the terminal's own).
+    const std::string acsc = cap("acsc");
+    for (size_t i = 0; i + 1 < acsc.size(); i += 2)
+        if (static_cast<unsigned char>(acsc[i + 1]) >= 0x80) high_line_chars_ += acsc[i];
     mouse_ = !cap("kmous").empty();
     input_.set_mouse(mouse_);
     add_terminfo_keys(input_.decoder());
@@ -363,9 +368,14 @@ void Terminal::draw_changes(const CellBuffer& screen) {
         // line-drawing set, the other signs as look-alikes.
         wchar_t w[2] = {static_cast<wchar_t>(ascii_glyph(c)), 0};
         if (const LineGlyph g = line_glyph(c); g != LineGlyph::None) {
+            // A line-drawing set that is a PC console's own bytes above
+            // 127 (TERM=ansi) would send more than ASCII: there the
+            // look-alike goes out instead.
             const chtype lc = line_char(g);
-            w[0] = static_cast<wchar_t>(lc & A_CHARTEXT);
-            a |= lc & A_ATTRIBUTES;
+            if (!((lc & A_ALTCHARSET) && high_line_chars_.find(static_cast<char>(lc & A_CHARTEXT)) != std::string::npos)) {
+                w[0] = static_cast<wchar_t>(lc & A_CHARTEXT);
+                a |= lc & A_ATTRIBUTES;
+            }
         }
         cchar_t cc;
         const int pair = (st.pair == 0 && depth_ != Depth::Mono) ? black_pair_ : st.pair;

@@ -94,6 +94,7 @@ private:
     bool mouse_ = false;
     bool utf8_ = true;             // the locale's character set is UTF-8
     std::string ss_;               // the terminal's cursor style sequence (with %p1), or empty
+    std::string high_line_chars_;  // line-drawing characters the terminal sends above 127 (a PC console's)
 
     CellBuffer last_{};            // the screen as the program last presented it
     bool have_last_ = false;
