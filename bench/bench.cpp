@@ -627,13 +627,27 @@ private:
 
 // A file listed by cat on a fresh pseudo-terminal: from the start to its
 // last byte.
-double cat_file(const std::string& path, bool emulate = true) {
+double cat_file(const std::string& path) {
     Term t({"/bin/cat", path}, {}, "/");
-    t.emulate(emulate);
     const double start = t.started();
     t.wait_exit(120000);
     t.pump(100);   // what was still on its way when it ended
     return t.last_output() - start;
+}
+
+// A long file listed by cat, counted and not emulated, read as the
+// program's listing is: polled in the same steps until its last line
+// has come (a listing of many megabytes goes as fast as its reader
+// takes it, and a reader that sleeps longer between reads is slower).
+double cat_listing(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    f.seekg(-64, std::ios::end);
+    std::string last((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    while (!last.empty() && (last.back() == '\n' || last.back() == '\r')) last.pop_back();
+    last = last.substr(last.find_last_of('\n') + 1);   // the last line, which no line end breaks
+    Term t({"/bin/cat", path}, {}, "/");
+    t.emulate(false);
+    return t.wait_until([&] { return t.tail_has(last); }, "the last line of cat's listing", 120000) - t.started();
 }
 
 // This program itself, sleeping in poll: for ever, or until each next
@@ -1050,14 +1064,14 @@ int run(const std::string& self, const std::string& telvix, const std::string& m
     // TYPE and cat take turns over the same file, read by the same reader,
     // after a listing that is not counted (the log in the page cache, the
     // machine awake); the least of several of each is the figure.
-    cat_file(big.dir + "/telvix.log", false);
+    cat_listing(big.dir + "/telvix.log");
     std::vector<double> view_big_t, cat_big_t;
     const int view_runs = std::clamp(runs, 5, 9);
     for (int i = 0; i < view_runs; ++i) {
         const Viewed v = view_log(big, modemsim);
         view_big_t.push_back(v.seconds);
         big_hwm = std::max(big_hwm, v.hwm);
-        cat_big_t.push_back(cat_file(big.dir + "/telvix.log", false));
+        cat_big_t.push_back(cat_listing(big.dir + "/telvix.log"));
     }
     const double view_big = least(view_big_t), cat_big = least(cat_big_t);
     unlink((s.dir + "/telvix.log").c_str());
