@@ -788,14 +788,18 @@ Peer minicom_in_directory(const std::string& modem_pty, const std::string& dir, 
         p.missing = "minicom wrote no directory of two entries as this driver reads it";
         return p;
     }
-    // Start-up to the directory of 300: Ctrl-A D typed ahead at the start,
-    // as a user's script would.
+    // Start-up to the directory of 300: to its terminal screen, and then
+    // from Ctrl-A D to the directory. (Typed ahead, Ctrl-A D can open the
+    // directory before minicom has set up its screen, which then covers it.)
     for (int i = 0; i < runs; ++i) {
         std::unique_ptr<Term> mc = start_minicom(modem_pty, home);
         Term& t = *mc;
+        const double screen =
+            t.wait_until([&] { return t.screen_has("CTRL-A Z for help"); }, "minicom's screen") - t.started();
+        t.settle(100);
         t.type("\x01" "d");
-        p.start.push_back(t.wait_until([&] { return mc_directory_shown(t); }, "minicom's directory of 300") -
-                          t.started());
+        const double k = t.key_time();
+        p.start.push_back(screen + t.wait_until([&] { return mc_directory_shown(t); }, "minicom's directory of 300") - k);
         if (i + 1 < runs) {
             quit_minicom(t);
             continue;
@@ -953,7 +957,10 @@ int run(const std::string& self, const std::string& telvix, const std::string& m
     // Each key is pressed this often (no more than the list's window has
     // rows below the first, so that Down never scrolls).
     const int presses = std::clamp(runs, 5, 9);
-    for (int i = 0; i < runs; ++i) {
+    // Start-ups are short: at least five, so that the least is one the
+    // machine did not hold up.
+    const int start_runs = std::clamp(runs, 5, 9);
+    for (int i = 0; i < start_runs; ++i) {
         Modem m(modemsim, {"--script", "SILENT"});
         Term t({telvix}, s.env(m.pty()), s.dir);
         t.capture(true);
@@ -1079,7 +1086,7 @@ int run(const std::string& self, const std::string& telvix, const std::string& m
 
     write_long_list(s.dir + "/telvix.dat", s.dat, 1000000);
     std::vector<double> long_starts;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < start_runs; ++i) {
         Modem m(modemsim, {"--script", "SILENT"});
         Term t({telvix}, s.env(m.pty()), s.dir);
         long_starts.push_back(wait_main_screen(t, s) - t.started());
@@ -1178,9 +1185,11 @@ int run(const std::string& self, const std::string& telvix, const std::string& m
         passed += r.verdict == 1;
     }
     std::printf("\ntimes: the least of %d start-ups, %d presses of each key, %d call ends, %d listings; bytes: medians; idle figures over %d s\n",
-                runs, presses, call_runs, view_runs, seconds);
-    std::printf("minicom: %s\n", mc.ran ? "in its dialing directory of 300 entries (start-up: to that directory)"
-                                         : (mc.missing + ": its column is empty").c_str());
+                start_runs, presses, call_runs, view_runs, seconds);
+    const std::string mc_note = mc.ran ? "in its dialing directory of 300 entries (start-up: to its terminal screen, "
+                                         "and Ctrl-A D to the directory)"
+                                       : mc.missing + ": its column is empty";
+    std::printf("minicom: %s\n", mc_note.c_str());
     std::printf("bench: %d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;
 }

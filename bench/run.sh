@@ -38,8 +38,9 @@ if ! build_program "-O3 -DNDEBUG"; then
     fi
 fi
 
-# The peer measured beside the program: minicom 2.8 from Debian, idle in its
-# dialing directory. Installed when missing; without it its column is empty.
+# The peer measured beside the program: minicom 2.8 from Debian, in a dialing
+# directory of 300 entries. Installed when missing; without it its column is
+# empty.
 if ! command -v minicom >/dev/null 2>&1; then
     echo "installing minicom (the peer) with apt-get ..."
     if ! { apt-get install -y minicom || { apt-get update && apt-get install -y minicom; }; } >>"$log" 2>&1; then
