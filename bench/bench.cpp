@@ -1070,17 +1070,20 @@ int run(const std::string& self, const std::string& telvix, const std::string& m
     const Viewed view_small = view_log(s, modemsim);
     // TYPE and cat take turns over the same file, read by the same reader,
     // after a listing that is not counted (the log in the page cache, the
-    // machine awake); the least of several of each is the figure.
+    // machine awake). The figure is the median of the ratios of each TYPE
+    // to the cat after it: a listing takes seconds, and a busy or a quiet
+    // moment of the machine then falls on one side only, which the least
+    // of each would take for the whole.
     cat_listing(big.dir + "/telvix.log");
-    std::vector<double> view_big_t, cat_big_t;
+    std::vector<double> view_big_t, cat_big_t, type_ratio;
     const int view_runs = std::clamp(runs, 5, 9);
     for (int i = 0; i < view_runs; ++i) {
         const Viewed v = view_log(big, modemsim);
         view_big_t.push_back(v.seconds);
         big_hwm = std::max(big_hwm, v.hwm);
         cat_big_t.push_back(cat_listing(big.dir + "/telvix.log"));
+        type_ratio.push_back(view_big_t.back() / cat_big_t.back());
     }
-    const double view_big = least(view_big_t), cat_big = least(cat_big_t);
     unlink((s.dir + "/telvix.log").c_str());
     std::filesystem::remove_all(big.dir);
 
@@ -1151,8 +1154,11 @@ int run(const std::string& self, const std::string& telvix, const std::string& m
         cb <= 2 * cs);
     info("Call end by ESC, short log (its wait for an escape sequence)", ms(ce), none,
          ms(ce - cs) + " more than q");
-    add("TYPE over a 100 MB log to its prompt", ms(view_big), none, ms(cat_big) + " cat",
-        fmt("<= %.1f x cat", TYPE_BOUND), view_big <= TYPE_BOUND * cat_big);
+    const double type_x = median(type_ratio);
+    add("TYPE over a 100 MB log to its prompt, against cat after it", fmt("%.2f x", type_x), none,
+        fmt("%.2f", least(type_ratio)) + fmt("-%.2f x", *std::max_element(type_ratio.begin(), type_ratio.end())),
+        fmt("<= %.1f x cat", TYPE_BOUND), type_x <= TYPE_BOUND);
+    info("TYPE over a 100 MB log: median time", ms(median(view_big_t)), none, ms(median(cat_big_t)) + " cat");
     info("TYPE over a short log to its prompt", ms(view_small.seconds));
     const double ls = least(long_starts);
     add("Start-up with a list file of 1,000,000 lines", ms(ls), none, ms(start) + " 300 entries",
@@ -1184,7 +1190,7 @@ int run(const std::string& self, const std::string& telvix, const std::string& m
         failed += r.verdict == 0;
         passed += r.verdict == 1;
     }
-    std::printf("\ntimes: the least of %d start-ups, %d presses of each key, %d call ends, %d listings; bytes: medians; idle figures over %d s\n",
+    std::printf("\ntimes: the least of %d start-ups, %d presses of each key, %d call ends; TYPE: the median of %d ratios; bytes: medians; idle figures over %d s\n",
                 start_runs, presses, call_runs, view_runs, seconds);
     const std::string mc_note = mc.ran ? "in its dialing directory of 300 entries (start-up: to its terminal screen, "
                                          "and Ctrl-A D to the directory)"
