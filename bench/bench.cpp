@@ -525,7 +525,7 @@ void info(const std::string& figure, const std::string& value, const std::string
 }
 
 // The bounds of the key and TYPE figures (bench/README.md has the evidence).
-constexpr double KEY_BOUND = 20, TYPE_BOUND = 1.5;
+constexpr double KEY_BOUND = 20, TYPE_BOUND = 1.8;
 
 constexpr const char* TOTAL = " Total entries: 300 ";
 constexpr const char* PROMPT = " Lift phone & press ENTER upon answer.";
