@@ -108,10 +108,12 @@ std::string list_file_text(const std::vector<int>& order) {
 SavesLocked::SavesLocked() { plat::platform().files->lock_saves(); }
 SavesLocked::~SavesLocked() { plat::platform().files->unlock_saves(); }
 
-std::optional<std::vector<ListEntry>> saved_list_with(const ListChange& change) {
+namespace {
+
+// The list on disk, loaded as the start loads it; without one the table is
+// the list.
+std::vector<ListEntry> saved_list() {
     plat::FilePort& files = *plat::platform().files;
-    // The list on disk is loaded as the start loads it; without one the
-    // table is the list.
     if (files.exists(PHONE_LIST_FILE)) {
         LineReader in(files.open_reader(PHONE_LIST_FILE));
         load_entries(in);
@@ -120,6 +122,47 @@ std::optional<std::vector<ListEntry>> saved_list_with(const ListChange& change) 
     }
     std::vector<ListEntry> list;
     for (int i = 1; i <= ENTRY; ++i) list.push_back({NME[i], DESC[i], PHONE[i]});
+    return list;
+}
+
+// The table written sorted over telvix.dat, then the list there before
+// kept as telvix.bak (none when there was none). Call with the saves
+// locked.
+void replace_list_sorted() {
+    plat::FilePort& files = *plat::platform().files;
+    const std::string data = list_file_text(name_order());
+    // The list as it was saved the time before; none when there was none.
+    std::optional<std::string> old;
+    if (files.exists(PHONE_LIST_FILE)) old = files.read_all(PHONE_LIST_FILE);
+    // A new file put in place whole: on any failure the old list stays, and
+    // so does the backup.
+    files.replace(PHONE_LIST_FILE, file_bytes(data, LIST_ENCODING, PHONE_LIST_FILE));
+    // Only once the list is saved is the backup replaced, with the old
+    // file's bytes as they were; one that cannot be written costs the
+    // backup, never the save.
+    if (old) {
+        try {
+            files.keep_copy(PHONE_LIST_FILE, PHONE_LIST_BACKUP, *old);
+        } catch (const plat::Failure& f) {
+            add_list_notice(std::string("The list was saved, its backup not: ") + f.what());
+        }
+    }
+}
+
+std::string_view without_end_blanks(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+bool same_name_and_number(const ListEntry& a, const ListEntry& b) {
+    return without_end_blanks(a.name) == without_end_blanks(b.name) &&
+           without_end_blanks(a.number) == without_end_blanks(b.number);
+}
+
+}  // namespace
+
+std::optional<std::vector<ListEntry>> saved_list_with(const ListChange& change) {
+    std::vector<ListEntry> list = saved_list();
     auto found = list.end();
     const auto at = static_cast<size_t>(change.position);
     if (at >= 1 && at <= list.size() && list[at - 1] == change.before) {
@@ -169,7 +212,6 @@ void SORT(const ListChange& change) {
 
     // From here to the end any failure is the disk-full problem screen.
     set_trap(Trap::DISKFULL);
-    plat::FilePort& files = *plat::platform().files;
     bool full = false;
     {
         SavesLocked locked;
@@ -177,23 +219,7 @@ void SORT(const ListChange& change) {
         full = !merged;
         if (merged) {
             set_table(*merged);
-            const std::string data = list_file_text(name_order());
-            // The list as it was saved the time before; none when there was none.
-            std::optional<std::string> old;
-            if (files.exists(PHONE_LIST_FILE)) old = files.read_all(PHONE_LIST_FILE);
-            // A new file put in place whole: on any failure the old list
-            // stays, and so does the backup.
-            files.replace(PHONE_LIST_FILE, file_bytes(data, LIST_ENCODING, PHONE_LIST_FILE));
-            // Only once the list is saved is the backup replaced, with the
-            // old file's bytes as they were; one that cannot be written
-            // costs the backup, never the save.
-            if (old) {
-                try {
-                    files.keep_copy(PHONE_LIST_FILE, PHONE_LIST_BACKUP, *old);
-                } catch (const plat::Failure& f) {
-                    add_list_notice(std::string("The list was saved, its backup not: ") + f.what());
-                }
-            }
+            replace_list_sorted();
         }
     }
     // Another instance filled the list since this one loaded it: as for an
@@ -201,6 +227,29 @@ void SORT(const ListChange& change) {
     if (full) room_message();
 
     set_trap(Trap::BADPGM);
+}
+
+std::vector<Arrival> add_entries(const std::vector<ListEntry>& entries, bool write) {
+    SavesLocked locked;
+    std::vector<ListEntry> list = saved_list();
+    std::vector<Arrival> arrivals;
+    bool added = false;
+    for (const ListEntry& e : entries) {
+        const bool there = std::any_of(list.begin(), list.end(),
+                                       [&](const ListEntry& in) { return same_name_and_number(in, e); });
+        if (there) {
+            arrivals.push_back(Arrival::ALREADY_THERE);
+        } else if (list.size() >= static_cast<size_t>(MAXENTRY)) {
+            arrivals.push_back(Arrival::NO_ROOM);
+        } else {
+            list.push_back(e);
+            arrivals.push_back(Arrival::ADDED);
+            added = true;
+        }
+    }
+    set_table(list);
+    if (write && added) replace_list_sorted();
+    return arrivals;
 }
 
 void room_message() {

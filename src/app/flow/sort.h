@@ -56,6 +56,18 @@ std::optional<std::vector<ListEntry>> saved_list_with(const ListChange& change);
 // stays until a key is pressed.
 void room_message();
 
+// What became of an entry brought in from outside the program.
+enum class Arrival { ADDED, ALREADY_THERE, NO_ROOM };
+
+// Adds entries to the list as a save adds one: with the saves locked, to
+// the list as it is on disk at that moment (empty when there is none), each
+// one that the list does not hold yet (the same name and number, blanks at
+// the end aside) while there is room; then, when `write` is set and any was
+// added, the old list is kept as telvix.bak and the list replaced, sorted.
+// The table is left holding the list as it is (or, without `write`, would
+// be) saved. Throws as the save does, and telvix.dat stays as it was.
+std::vector<Arrival> add_entries(const std::vector<ListEntry>& entries, bool write);
+
 // The entry table set to these entries (the first MAXENTRY).
 void set_table(const std::vector<ListEntry>& list);
 
