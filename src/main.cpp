@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/flow/engine.h"
+#include "cli/contacts_command.h"
 #include "cli/demo.h"
 #include "cli/options.h"
 #include "cli/title_files.h"
@@ -48,12 +49,19 @@ std::string exit_note() {
 }
 
 // Settles the working directory and goes there; false after saying why.
-bool enter_workdir(const cli::Options& options) {
+// A directory that is yet to be made is made only when may_make is set;
+// otherwise missing is set and the program stays where it is.
+bool enter_workdir(const cli::Options& options, bool may_make = true, bool* missing = nullptr) {
     const cli::WorkDirChoice choice = cli::choose_workdir(options, cli::real_surroundings());
     std::string why;
     if (choice.path.empty()) {
         std::fprintf(stderr, "telvix: %s\n", plat::shown(choice.error).c_str());
         return false;
+    }
+    if (choice.make && !may_make && missing && ::access(choice.path.c_str(), F_OK) != 0) {
+        *missing = true;
+        g_workdir = choice.path;
+        return true;
     }
     if (choice.make && !cli::make_directories(choice.path, why)) {
         std::fprintf(stderr, "telvix: cannot make the directory for the program's files: %s\n",
@@ -145,6 +153,17 @@ int main(int argc, char** argv) {
     case cli::Options::Action::Usage:
         std::fprintf(stderr, "telvix: %s\nTry 'telvix --help' for more information.\n", options.error.c_str());
         return cli::EXIT_USAGE;
+    case cli::Options::Action::Import:
+    case cli::Options::Action::Export: {
+        const cli::EnterWorkdir enter = [&](bool may_make, bool& missing, std::string& path) {
+            if (!enter_workdir(options, may_make, &missing)) return false;
+            path = g_workdir;
+            return true;
+        };
+        if (options.action == cli::Options::Action::Import)
+            return cli::import_contacts(options, enter, stdout, stderr);
+        return cli::export_list(options, enter, stdout, stderr);
+    }
     case cli::Options::Action::Run:
         break;
     }

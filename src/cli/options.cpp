@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "app/contacts/contacts.h"
+#include "app/contacts/text.h"
+
 namespace cli {
 
 namespace {
@@ -21,6 +24,16 @@ const char* const USAGE_HEAD =
     "                      answers busy, no answer, no dial tone, then the call,\n"
     "                      with a sample list of its own (your own list, settings\n"
     "                      and log are not touched)\n"
+    "      --import FILE   add the contacts of FILE (vCard or CSV, as phones and\n"
+    "                      mail programs export them; - for standard input) to\n"
+    "                      the phone list, and say what became of them\n"
+    "      --dry-run       with --import: say the same, write nothing\n"
+    "      --international-prefix DIGITS\n"
+    "                      with --import: dial numbers written +49 ... with\n"
+    "                      DIGITS first (00 in most countries, 011 from North\n"
+    "                      America); without it they are left out\n"
+    "      --export FILE   write the phone list to FILE, as vCard (.vcf) or CSV\n"
+    "                      (.csv)\n"
     "  -h, --help          show this text and end\n"
     "  -V, --version       show the version and end\n"
     "\n"
@@ -33,12 +46,27 @@ const char* const USAGE_HEAD =
 
 const char* const DEMO_LINE = "To try it without a modem:  telvix --demo\n";
 
+const char* const CONTACTS_LINES =
+    "\n"
+    "To bring the contacts of your phone (exported from its contacts app as a\n"
+    "\"contacts.vcf\" file and copied over):\n"
+    "  telvix --import contacts.vcf --international-prefix 00 --dry-run\n"
+    "  telvix --import contacts.vcf --international-prefix 00\n"
+    "  telvix\n";
+
 const char* const VERSION = "telvix (The Telvix) 2.1\n";
+
+// The long options without a short form.
+enum LongOnly { IMPORT = 1000, EXPORT, DRY_RUN, PREFIX };
 
 const option LONG_OPTIONS[] = {
     {"device", required_argument, nullptr, 'd'},
     {"dir", required_argument, nullptr, 'C'},
     {"demo", no_argument, nullptr, 'D'},
+    {"import", required_argument, nullptr, IMPORT},
+    {"export", required_argument, nullptr, EXPORT},
+    {"dry-run", no_argument, nullptr, DRY_RUN},
+    {"international-prefix", required_argument, nullptr, PREFIX},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -78,8 +106,18 @@ std::string long_option_trouble(const std::string& written) {
 
 }  // namespace
 
+std::optional<ExportFormat> export_format_of(const std::string& path) {
+    const auto ends = [&](const char* ext) {
+        const std::string e(ext);
+        return path.size() > e.size() && contacts::text::iequals(std::string_view(path).substr(path.size() - e.size()), e);
+    };
+    if (ends(".vcf") || ends(".vcard")) return ExportFormat::VCard;
+    if (ends(".csv")) return ExportFormat::Csv;
+    return std::nullopt;
+}
+
 const char* usage_text() {
-    static const std::string text = std::string(USAGE_HEAD) + DEMO_LINE;
+    static const std::string text = std::string(USAGE_HEAD) + DEMO_LINE + CONTACTS_LINES;
     return text.c_str();
 }
 
@@ -110,13 +148,14 @@ std::string help_text(const plat::PortGuide& guide) {
     text += "For good, in ~/.profile:      export TELVIX_COM1=" + example + "\n";
     text += "\n";
     text += DEMO_LINE;
+    text += CONTACTS_LINES;
     return text;
 }
 const char* version_line() { return VERSION; }
 
 Options parse_options(int argc, char* const argv[]) {
     Options o;
-    bool help = false, version = false;
+    bool help = false, version = false, prefix_given = false;
     // getopt keeps its place in globals: 0 starts it afresh (a test parses
     // many command lines), ":" first reports a missing argument as ':', and
     // opterr 0 keeps its own messages off standard error.
@@ -140,6 +179,19 @@ Options parse_options(int argc, char* const argv[]) {
             o.dir = optarg;
             break;
         case 'D': o.demo = true; break;
+        case IMPORT:
+            if (!*optarg) return usage("the file to import may not be empty");
+            o.import_file = optarg;
+            break;
+        case EXPORT:
+            if (!*optarg) return usage("the file to export to may not be empty");
+            o.export_file = optarg;
+            break;
+        case DRY_RUN: o.dry_run = true; break;
+        case PREFIX:
+            o.international_prefix = optarg;
+            prefix_given = true;
+            break;
         case 'h': help = true; break;
         case 'V': version = true; break;
         case ':':
@@ -161,6 +213,20 @@ Options parse_options(int argc, char* const argv[]) {
     }
     if (o.demo && !o.device.empty()) return usage("--demo brings its own modem: it takes no --device");
     if (o.demo && !o.dir.empty()) return usage("--demo works in a directory of its own: it takes no --dir");
+    const bool importing = !o.import_file.empty(), exporting = !o.export_file.empty();
+    if (importing && exporting) return usage("--import and --export go one at a time");
+    if ((importing || exporting) && o.demo) return usage("--demo has a list of its own: it takes no --import or --export");
+    if ((importing || exporting) && !o.device.empty())
+        return usage("--import and --export dial nothing: they take no --device");
+    if (o.dry_run && !importing) return usage("--dry-run goes with --import");
+    if (prefix_given && !importing) return usage("--international-prefix goes with --import");
+    if (prefix_given && !contacts::valid_international_prefix(o.international_prefix))
+        return usage("the international prefix must be digits (with ~ for a pause), such as 00 or 011, not '" +
+                     o.international_prefix + "'");
+    if (exporting && !export_format_of(o.export_file))
+        return usage("the file to export to must end in .vcf or .csv, which says its format");
+    if (importing) o.action = Options::Action::Import;
+    if (exporting) o.action = Options::Action::Export;
     return o;
 }
 

@@ -2,6 +2,7 @@
 // nothing else done. main() acts on it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/ports.h"
@@ -9,10 +10,14 @@
 namespace cli {
 
 struct Options {
-    enum class Action { Run, Help, Version, Usage } action = Action::Run;
+    enum class Action { Run, Help, Version, Usage, Import, Export } action = Action::Run;
     std::string device;   // -d/--device: the modem device for this run
     std::string dir;      // -C/--dir: the working directory
     bool demo = false;    // -D/--demo: a simulated modem in a directory of its own
+    std::string import_file;            // --import: contacts into the list ("-": standard input)
+    std::string export_file;            // --export: the list as .vcf or .csv
+    bool dry_run = false;               // --dry-run: an import that writes nothing
+    std::string international_prefix;   // --international-prefix: dialed for a leading "+"
     std::string error;    // Usage: what was wrong, for standard error
 };
 
@@ -20,6 +25,11 @@ struct Options {
 // an unknown option, a missing argument, a stray word or options that do not
 // go together give Action::Usage with the message in error.
 Options parse_options(int argc, char* const argv[]);
+
+// The format of an export by the file's name: .vcf (or .vcard) and .csv,
+// in capitals or small letters.
+enum class ExportFormat { VCard, Csv };
+std::optional<ExportFormat> export_format_of(const std::string& path);
 
 // The usage text, and the one line of --version.
 const char* usage_text();

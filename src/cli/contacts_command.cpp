@@ -1,0 +1,268 @@
+#include "cli/contacts_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "app/contacts/contacts.h"
+#include "app/flow/lines.h"
+#include "app/flow/phonelist.h"
+#include "app/flow/sort.h"
+#include "app/flow/state.h"
+#include "platform/cp437.h"
+#include "platform/posix/posix_files.h"
+#include "platform/ports.h"
+
+namespace cli {
+
+namespace {
+
+// The list's texts are code page 437; contacts are UTF-8. A character that
+// code page 437 lacks is kept as '?'.
+std::string list_text_of(std::string_view utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        n = std::min(n, utf8.size() - i);
+        char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+        for (size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        const int byte = plat::unicode_to_cp437(cp);
+        out += byte > 0 ? static_cast<char>(byte) : '?';
+        i += n;
+    }
+    return out;
+}
+
+std::string utf8_of_list_text(std::string_view list) {
+    while (!list.empty() && list.back() == ' ') list.remove_suffix(1);
+    return plat::cp437_string_to_utf8(list);
+}
+
+// A working directory that is yet to be made: no list, nothing to lock,
+// nothing may be written.
+struct NoDirectory : plat::FilePort {
+    std::string read_all(const std::string& name) override { throw plat::Failure(name + ": no such file"); }
+    bool exists(const std::string&) override { return false; }
+    void replace(const std::string& name, std::string_view) override { throw plat::Failure(name + ": not written"); }
+    void append(const std::string& name, std::string_view) override { throw plat::Failure(name + ": not written"); }
+    void remove(const std::string&) override {}
+    std::string path_of(const std::string& name) override { return name; }
+};
+
+std::string source_name(const std::string& path) { return path == "-" ? "standard input" : printable(path); }
+
+std::string absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char buf[PATH_MAX];
+    if (!::getcwd(buf, sizeof buf)) return path;
+    return std::string(buf) + "/" + path;
+}
+
+void count_line(std::FILE* out, int n, const char* what) { std::fprintf(out, "%6d %s\n", n, what); }
+
+}  // namespace
+
+std::string printable(std::string_view text) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        bool escape = c < 0x20 || c == 0x7F;
+        size_t n = 1;
+        if (c >= 0x80) {
+            n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+            if (n == 0 || i + n > text.size()) {
+                escape = true;
+                n = 1;
+            } else {
+                for (size_t k = 1; k < n; ++k)
+                    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) escape = true;
+                // C1 control codes, which some terminals obey
+                if (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) escape = true;
+                if (escape) n = 1;
+            }
+        }
+        if (escape) {
+            out += "\\x";
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        } else {
+            out.append(text.substr(i, n));
+        }
+        i += n - 1;
+    }
+    return out;
+}
+
+bool read_limited(const std::string& path, size_t limit, std::string& data, std::string& why) {
+    const bool standard_input = path == "-";
+    const int fd = standard_input ? ::dup(0) : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        why = "a directory, not a file";
+        ::close(fd);
+        return false;
+    }
+    const std::string over = "larger than " + std::to_string(limit >> 20) + " MiB, more than any contacts export: not read";
+    if (S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_size) > limit) {
+        why = over;
+        ::close(fd);
+        return false;
+    }
+    data.clear();
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        // A pipe or a device has no size to look at first: it is read up to the limit.
+        if (data.size() + static_cast<size_t>(n) > limit) {
+            why = over;
+            data.clear();
+            ::close(fd);
+            return false;
+        }
+        data.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+int import_contacts(const Options& o, const EnterWorkdir& enter, std::FILE* out, std::FILE* err) {
+    const std::string name = source_name(o.import_file);
+    std::string data, why;
+    if (!read_limited(o.import_file, contacts::MAX_FILE_BYTES, data, why)) {
+        std::fprintf(err, "telvix: %s: %s; nothing imported\n", name.c_str(), why.c_str());
+        return EXIT_CONTACTS_NONE;
+    }
+    const contacts::ReadResult read = contacts::read_contacts(data);
+    data.clear();
+    const contacts::Entries made = contacts::entries_of(read.contacts, o.international_prefix);
+
+    std::vector<contacts::Problem> problems = read.problems;
+    problems.insert(problems.end(), made.left_out.begin(), made.left_out.end());
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const contacts::Problem& a, const contacts::Problem& b) { return a.line < b.line; });
+    for (const contacts::Problem& p : problems)
+        std::fprintf(err, "telvix: %s:%d: %s\n", name.c_str(), p.line, printable(p.what).c_str());
+    if (!read.refusal.empty()) {
+        std::fprintf(err, "telvix: %s: %s; nothing imported\n", name.c_str(), printable(read.refusal).c_str());
+        return EXIT_CONTACTS_NONE;
+    }
+
+    std::vector<app::Arrival> arrivals;
+    std::string list_path;
+    int entries_now = 0;
+    if (!made.entries.empty()) {
+        bool missing = false;
+        std::string dir;
+        if (!enter(!o.dry_run, missing, dir)) return EXIT_CONTACTS_NONE;
+        list_path = dir + "/" + app::PHONE_LIST_FILE;
+        plat::PosixFiles files(".");
+        NoDirectory nothing;
+        plat::FilePort* before = plat::platform().files;
+        plat::platform().files = missing ? static_cast<plat::FilePort*>(&nothing) : &files;
+        std::vector<app::ListEntry> entries;
+        for (const contacts::Entry& e : made.entries)
+            entries.push_back({list_text_of(e.name), list_text_of(e.note), e.number});
+        try {
+            arrivals = app::add_entries(entries, !o.dry_run);
+        } catch (const plat::Failure& f) {
+            plat::platform().files = before;
+            std::fprintf(err, "telvix: the list %s: %s; nothing imported\n", printable(list_path).c_str(),
+                         printable(f.what()).c_str());
+            return EXIT_CONTACTS_NONE;
+        }
+        plat::platform().files = before;
+        entries_now = app::ENTRY;
+    }
+
+    int added = 0, there = 0, no_room = 0, cut = 0;
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+        switch (arrivals[i]) {
+        case app::Arrival::ADDED:
+            ++added;
+            if (made.entries[i].cut) ++cut;
+            break;
+        case app::Arrival::ALREADY_THERE: ++there; break;
+        case app::Arrival::NO_ROOM: ++no_room; break;
+        }
+    }
+    const char* kind = read.format == contacts::Format::VCard ? "vCard" : "CSV";
+    std::fprintf(out, "%s: %zu contacts (%s)%s\n", name.c_str(), read.contacts.size(), kind,
+                 o.dry_run ? ", a dry run: nothing is written" : "");
+    count_line(out, added, o.dry_run ? "to be added" : "added");
+    count_line(out, there, "already there (the same name and number)");
+    count_line(out, made.without_number, "without a number");
+    count_line(out, cut, "cut to the field widths");
+    count_line(out, no_room, "left out because the list holds 300");
+    if (made.international_left_out > 0)
+        count_line(out, made.international_left_out, "international numbers left out: give --international-prefix");
+    const int other_left_out = static_cast<int>(made.left_out.size()) - made.international_left_out;
+    if (other_left_out > 0) count_line(out, other_left_out, "numbers or contacts left out, as said above");
+    if (!read.problems.empty())
+        count_line(out, static_cast<int>(read.problems.size()),
+                   read.format == contacts::Format::VCard ? "cards or lines left out, as said above"
+                                                          : "rows left out, as said above");
+    if (!list_path.empty())
+        std::fprintf(out, "%s %s %d entries.\n", printable(list_path).c_str(), o.dry_run ? "would hold" : "holds",
+                     entries_now);
+    std::fflush(out);
+    return added + there > 0 ? EXIT_CONTACTS_OK : EXIT_CONTACTS_NONE;
+}
+
+int export_list(const Options& o, const EnterWorkdir& enter, std::FILE* out, std::FILE* err) {
+    const std::string target = absolute(o.export_file);
+    const std::optional<ExportFormat> format = export_format_of(target);
+    bool missing = false;
+    std::string dir;
+    if (!format || !enter(false, missing, dir)) return EXIT_CONTACTS_NONE;
+    plat::PosixFiles files(".");
+    plat::FilePort* before = plat::platform().files;
+    plat::platform().files = &files;
+    std::vector<contacts::ListText> list;
+    try {
+        if (missing || !files.exists(app::PHONE_LIST_FILE))
+            throw plat::Failure(std::string("no ") + app::PHONE_LIST_FILE + " in " + dir + " to export");
+        app::LineReader in(files.open_reader(app::PHONE_LIST_FILE));
+        app::load_entries(in);
+        for (int i = 1; i <= app::ENTRY; ++i)
+            list.push_back({utf8_of_list_text(app::NME[i]), utf8_of_list_text(app::DESC[i]),
+                            utf8_of_list_text(app::PHONE[i])});
+        const std::string text = *format == ExportFormat::VCard ? contacts::vcard_file(list) : contacts::csv_file(list);
+        const size_t slash = target.rfind('/');
+        plat::PosixFiles there(slash == 0 ? "/" : target.substr(0, slash));
+        there.replace(target.substr(slash + 1), text);
+    } catch (const plat::Failure& f) {
+        plat::platform().files = before;
+        std::fprintf(err, "telvix: %s; nothing exported\n", printable(f.what()).c_str());
+        return EXIT_CONTACTS_NONE;
+    }
+    plat::platform().files = before;
+    std::fprintf(out, "%zu entries written to %s\n", list.size(), printable(o.export_file).c_str());
+    std::fflush(out);
+    return EXIT_CONTACTS_OK;
+}
+
+}  // namespace cli
