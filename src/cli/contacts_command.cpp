@@ -229,7 +229,9 @@ int import_contacts(const Options& o, const EnterWorkdir& enter, std::FILE* out,
         std::fprintf(out, "%s %s %d entries.\n", printable(list_path).c_str(), o.dry_run ? "would hold" : "holds",
                      entries_now);
     std::fflush(out);
-    return added + there > 0 ? EXIT_CONTACTS_OK : EXIT_CONTACTS_NONE;
+    if (added + there > 0) return EXIT_CONTACTS_OK;
+    std::fprintf(err, "telvix: %s: no entry imported\n", name.c_str());
+    return EXIT_CONTACTS_NONE;
 }
 
 int export_list(const Options& o, const EnterWorkdir& enter, std::FILE* out, std::FILE* err) {

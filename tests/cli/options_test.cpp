@@ -88,13 +88,63 @@ TEST(Options, EachCommandLineGivesItsActionAndValues) {
     }
 }
 
+TEST(Options, ImportAndExportTakeTheirFileAndOnlyTheOptionsThatGoWithThem) {
+    struct Contacts {
+        std::initializer_list<const char*> argv;
+        Action action;
+        std::string import_file, export_file, prefix;
+        bool dry_run;
+        std::string error;
+    };
+    const Contacts cases[] = {
+        {{"--import", "phone.vcf"}, Action::Import, "phone.vcf", "", "", false, ""},
+        {{"--import=-", "--dry-run", "-C", "x"}, Action::Import, "-", "", "", true, ""},
+        {{"--import", "a.csv", "--international-prefix", "011"}, Action::Import, "a.csv", "", "011", false, ""},
+        {{"--export", "out.VCF"}, Action::Export, "", "out.VCF", "", false, ""},
+        {{"--export", "out.csv"}, Action::Export, "", "out.csv", "", false, ""},
+        {{"--import", "a.vcf", "--help"}, Action::Help, "", "", "", false, ""},
+        {{"--import", ""}, Action::Usage, "", "", "", false, "the file to import may not be empty"},
+        {{"--import"}, Action::Usage, "", "", "", false, "option '--import' requires an argument"},
+        {{"--export", "out.txt"}, Action::Usage, "", "", "", false, "must end in .vcf or .csv"},
+        {{"--export", ".csv"}, Action::Usage, "", "", "", false, "must end in .vcf or .csv"},
+        {{"--import", "a", "--export", "b.csv"}, Action::Usage, "", "", "", false, "one at a time"},
+        {{"--import", "a", "--demo"}, Action::Usage, "", "", "", false, "--demo has a list of its own"},
+        {{"--export", "b.vcf", "-d", "/dev/ttyS0"}, Action::Usage, "", "", "", false, "take no --device"},
+        {{"--dry-run"}, Action::Usage, "", "", "", false, "--dry-run goes with --import"},
+        {{"--export", "b.vcf", "--dry-run"}, Action::Usage, "", "", "", false, "--dry-run goes with --import"},
+        {{"--international-prefix", "00"}, Action::Usage, "", "", "", false, "goes with --import"},
+        {{"--import", "a", "--international-prefix", "+"}, Action::Usage, "", "", "", false,
+         "the international prefix must be digits"},
+        {{"--import", "a", "--international-prefix="}, Action::Usage, "", "", "", false,
+         "the international prefix must be digits"},
+        {{"--i", "a"}, Action::Usage, "", "", "", false, "ambiguous"},
+    };
+    for (const Contacts& c : cases) {
+        std::string line;
+        for (const char* w : c.argv) line += std::string(" ") + w;
+        SCOPED_TRACE("telvix" + line);
+        const cli::Options o = parse(c.argv);
+        EXPECT_EQ(o.action, c.action);
+        if (c.action == Action::Usage) {
+            EXPECT_NE(o.error.find(c.error), std::string::npos) << o.error;
+            continue;
+        }
+        if (c.action == Action::Help) continue;
+        EXPECT_EQ(o.import_file, c.import_file);
+        EXPECT_EQ(o.export_file, c.export_file);
+        EXPECT_EQ(o.international_prefix, c.prefix);
+        EXPECT_EQ(o.dry_run, c.dry_run);
+    }
+}
+
 TEST(Options, TheTextsNameTheProgramItsVersionAndTheDemo) {
     const std::string version = cli::version_line();
     EXPECT_NE(version.find("telvix"), std::string::npos);
     EXPECT_NE(version.find("2.1"), std::string::npos);
     EXPECT_EQ(version.find('\n'), version.size() - 1) << "one line";
     const std::string usage = cli::usage_text();
-    for (const char* o : {"--device", "--dir", "--demo", "--help", "--version", "telvix --demo"})
+    for (const char* o : {"--device", "--dir", "--demo", "--help", "--version", "telvix --demo", "--import",
+                          "--export", "--dry-run", "--international-prefix", "telvix --import contacts.vcf"})
         EXPECT_NE(usage.find(o), std::string::npos) << o;
 }
 

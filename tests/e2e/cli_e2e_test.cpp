@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/plain_run.h"
 #include "e2e/workdir.h"
 
 namespace fs = std::filesystem;
+using e2e::Ran;
+using e2e::run_plain;
 
 namespace {
 
@@ -27,66 +30,6 @@ bool contains(const std::string& hay, const std::string& needle) { return hay.fi
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs telvix with args as a plain command: standard input /dev/null,
-// no TERM, the environment only as given, output collected.
-Ran run_plain(const std::vector<std::string>& args, const std::string& cwd,
-              const std::vector<std::string>& env) {
-    Ran r;
-    int out[2], err[2];
-    if (::pipe(out) != 0 || ::pipe(err) != 0) return r;
-    const std::string program = e2e::binary("telvix");
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int null = ::open("/dev/null", O_RDONLY);
-        ::dup2(null, 0);
-        ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
-        ::close(out[0]);
-        ::close(err[0]);
-        if (::chdir(cwd.c_str()) != 0) _exit(126);
-        std::vector<std::string> a{program};
-        a.insert(a.end(), args.begin(), args.end());
-        std::vector<char*> argv, envp;
-        for (auto& s : a) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> e = env;
-        e.push_back("ASAN_OPTIONS=detect_leaks=0");
-        for (auto& s : e) envp.push_back(s.data());
-        envp.push_back(nullptr);
-        ::execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    int open_fds = 2;
-    while (open_fds > 0 && ::poll(fds, 2, 10000) > 0) {
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-            char buf[4096];
-            ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-            if (n > 0) {
-                (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
-            } else {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                --open_fds;
-            }
-        }
-    }
-    for (auto& f : fds)
-        if (f.fd >= 0) ::close(f.fd);
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    return r;
 }
 
 TEST(CommandLine, HelpAndVersionWithoutATerminalWriteNoFile) {
