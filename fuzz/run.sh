@@ -8,7 +8,7 @@
 #   fuzz/run.sh [SECONDS] [TARGET...]
 #
 # SECONDS is the time for each target (default 60); TARGETs are phonelist,
-# settings, title, modem_reply, log (default all). The build goes to
+# settings, title, modem_reply, log, vcard, csv (default all). The build goes to
 # $BUILD_DIR (default build-fuzz in the source tree), the corpus grown by a
 # run to $BUILD_DIR/fuzz-corpus/<target> and whatever a run finds to
 # $BUILD_DIR/fuzz-findings/<target>/. A finding that is then fixed is copied
@@ -19,7 +19,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then targets=(phonelist settings title modem_reply log); fi
+if [ ${#targets[@]} -eq 0 ]; then targets=(phonelist settings title modem_reply log vcard csv); fi
 build="${BUILD_DIR:-$root/build-fuzz}"
 jobs="${FUZZ_BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 

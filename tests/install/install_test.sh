@@ -54,8 +54,8 @@ else
   fault "--version fails: $version"
 fi
 usage=$("$telvix" --help </dev/null 2>&1) || fault "--help fails: $usage"
-# "-d, --device", one a line.
-options=$(grep -oE '^ +-[A-Za-z], --[a-z-]+' <<<"$usage" | sed 's/^ *//')
+# "-d, --device", or "--import" alone, one a line.
+options=$(grep -oE '^ +(-[A-Za-z], )?--[a-z-]+' <<<"$usage" | sed 's/^ *//')
 [ -n "$options" ] || fault "--help lists no options: $usage"
 
 page=$prefix/share/man/man1/telvix.1
