@@ -66,4 +66,53 @@ TEST(ReadContacts, TheFormatIsToldByContentWhateverTheMarksAndLineEnds) {
     }
 }
 
+// A hostile file cannot make the reading run away: what is read of one file
+// is bounded, and what is left unread is said.
+TEST(ReadContacts, WhatIsReadOfOneFileIsBoundedAndTheRestSaid) {
+    std::string cards;
+    for (int i = 0; i <= contacts::MAX_RECORDS; ++i) cards += "BEGIN:VCARD\nFN:A\nTEL:1\nEND:VCARD\n";
+    std::string rows = "Name,Phone\n";
+    for (int i = 0; i <= contacts::MAX_RECORDS; ++i) rows += "A,1\n";
+    std::string many_tels = "BEGIN:VCARD\nFN:A\n";
+    for (size_t i = 0; i < contacts::MAX_NUMBERS + 5; ++i) many_tels += "TEL:" + std::to_string(i) + "\n";
+    many_tels += "END:VCARD\n";
+    std::string many_numbers = "Name,Phone\nA,1";
+    for (size_t i = 0; i < contacts::MAX_NUMBERS + 5; ++i) many_numbers += " ::: 2";
+    std::string wide_header = "Name,Phone" + std::string(2000, ',') + "\nA,1\n";
+    std::string wide_row = "Name,Phone\nA,1\nB,2" + std::string(2000, ',') + "\nC,3\n";
+    std::string many_params = "BEGIN:VCARD\nFN:A\nTEL";
+    for (int i = 0; i < 200; ++i) many_params += ";X";
+    many_params += ":1\nEND:VCARD\nBEGIN:VCARD\nFN:B\nTEL:2\nEND:VCARD\n";
+    struct Case {
+        std::string file;
+        size_t contacts;
+        size_t numbers_of_first;
+        int problem_line;   // 0: refused
+        const char* says;
+    };
+    const int last = 4 * contacts::MAX_RECORDS + 1;
+    const Case cases[] = {
+        {cards, static_cast<size_t>(contacts::MAX_RECORDS), 1, last, "more than 10000 cards"},
+        {rows, static_cast<size_t>(contacts::MAX_RECORDS), 1, contacts::MAX_RECORDS + 2, "more than 10000 rows"},
+        {many_tels, 1, contacts::MAX_NUMBERS, 1, "more than 20 numbers"},
+        {many_numbers, 1, contacts::MAX_NUMBERS, 2, "more than 20 numbers"},
+        {wide_header, 0, 0, 0, "more than 1000 fields"},
+        {wide_row, 2, 1, 3, "more than 1000 fields"},
+        {many_params, 1, 1, 1, "not a property"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const contacts::ReadResult r = contacts::read_contacts(c.file);
+        ASSERT_EQ(r.contacts.size(), c.contacts) << r.refusal;
+        if (c.problem_line == 0) {
+            EXPECT_NE(r.refusal.find(c.says), std::string::npos) << r.refusal;
+            continue;
+        }
+        EXPECT_EQ(r.contacts[0].phones.size(), c.numbers_of_first);
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_EQ(r.problems[0].line, c.problem_line);
+        EXPECT_NE(r.problems[0].what.find(c.says), std::string::npos) << r.problems[0].what;
+    }
+}
+
 }  // namespace

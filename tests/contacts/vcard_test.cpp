@@ -164,7 +164,7 @@ TEST(VCard, ABrokenCardIsReportedByItsLineAndTheOthersRead) {
         const char* says;
     };
     const Expected expected[] = {
-        {6, "line 9"}, {12, "quoted-printable"}, {17, "outside of any card"}, {19, "NO-SUCH-SET"}, {32, "END:VCARD"},
+        {6, "line 9: a line that is not a property"}, {12, "quoted-printable"}, {17, "outside of any card"}, {19, "NO-SUCH-SET"}, {32, "END:VCARD"},
     };
     ASSERT_EQ(r.problems.size(), std::size(expected)) << problems_of(r);
     for (size_t i = 0; i < std::size(expected); ++i) {

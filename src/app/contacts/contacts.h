@@ -21,6 +21,12 @@ constexpr size_t NUMBER_WIDTH = 33;
 // export of a few thousand contacts with their photos stays well below it.
 constexpr size_t MAX_FILE_BYTES = 64u << 20;
 
+// At most this many cards or rows are read from one file, and this many
+// numbers of one contact: address books are far smaller (and the list
+// holds 300), and a hostile file cannot make the reading run away.
+constexpr int MAX_RECORDS = 10000;
+constexpr size_t MAX_NUMBERS = 20;
+
 // Something wrong at a line of the file (1-based, the line where the card,
 // row or contact begins).
 struct Problem {

@@ -18,6 +18,9 @@ namespace contacts {
 
 namespace {
 
+// Exports have a hundred columns or so; a record of more is not read.
+constexpr size_t MAX_FIELDS = 1000;
+
 struct Record {
     int line = 0;
     std::vector<std::string> fields;
@@ -50,6 +53,11 @@ public:
                 field.clear();
                 quoted_field_ = false;
                 ++pos_;
+                if (r.fields.size() >= MAX_FIELDS) {
+                    r.problem = "more than " + std::to_string(MAX_FIELDS) + " fields";
+                    skip_line();
+                    return r;
+                }
                 continue;
             }
             if (c == '\r' || c == '\n') {
@@ -225,13 +233,18 @@ ReadResult read_csv(std::string_view data) {
         result.refusal = "not vCard, and not CSV with a header row that names a column of phone numbers";
         return result;
     }
-    while (!reader.at_end()) {
+    for (int rows = 0; !reader.at_end();) {
         Record r = reader.next();
+        if (blank_record(r) && r.problem.empty()) continue;
+        if (++rows > MAX_RECORDS) {
+            result.problems.push_back({r.line, "more than " + std::to_string(MAX_RECORDS) +
+                                                   " rows: this one and the rest are not read"});
+            break;
+        }
         if (!r.problem.empty()) {
             result.problems.push_back({r.line, "a row that cannot be read (" + r.problem + "): left out"});
             continue;
         }
-        if (blank_record(r)) continue;
         if (r.fields.size() > columns.size()) {
             result.problems.push_back({r.line, "a row of " + std::to_string(r.fields.size()) +
                                                    " fields, more than the header row's " +
@@ -240,6 +253,7 @@ ReadResult read_csv(std::string_view data) {
         }
         Contact c;
         c.line = r.line;
+        bool numbers_cut = false;
         for (size_t i = 0; i < r.fields.size(); ++i) {
             const std::string& f = r.fields[i];
             const Column& col = columns[i];
@@ -263,7 +277,13 @@ ReadResult read_csv(std::string_view data) {
                 for (;;) {
                     const size_t sep = rest.find(":::");
                     const std::string_view one = text::trim(rest.substr(0, sep));
-                    if (!one.empty()) c.phones.push_back({std::string(one), kind});
+                    if (!one.empty()) {
+                        if (c.phones.size() < MAX_NUMBERS) {
+                            c.phones.push_back({std::string(one), kind});
+                        } else {
+                            numbers_cut = true;
+                        }
+                    }
                     if (sep == std::string_view::npos) break;
                     rest.remove_prefix(sep + 3);
                 }
@@ -273,6 +293,9 @@ ReadResult read_csv(std::string_view data) {
             case Column::OTHER: break;
             }
         }
+        if (numbers_cut)
+            result.problems.push_back({r.line, "a row of more than " + std::to_string(MAX_NUMBERS) +
+                                                   " numbers: the rest are left out"});
         result.contacts.push_back(std::move(c));
     }
     return result;

@@ -12,25 +12,40 @@ namespace contacts {
 
 namespace {
 
-struct PhysicalLine {
-    std::string_view text;
-    int number;
-};
+// The lines of the file one after another, each with its number; a line
+// ends at CR LF, LF or CR. Looked at one ahead, never all kept at once.
+class Lines {
+public:
+    explicit Lines(std::string_view data) : data_(data) { advance(); }
 
-std::vector<PhysicalLine> physical_lines(std::string_view data) {
-    std::vector<PhysicalLine> lines;
-    size_t start = 0;
-    int number = 1;
-    for (size_t i = 0; i < data.size(); ++i) {
-        const char c = data[i];
-        if (c != '\r' && c != '\n') continue;
-        lines.push_back({data.substr(start, i - start), number++});
-        if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
-        start = i + 1;
+    bool at_end() const { return !has_; }
+    std::string_view peek() const { return text_; }
+    int number() const { return number_; }
+    void take() { advance(); }
+
+private:
+    void advance() {
+        has_ = pos_ < data_.size();
+        if (!has_) return;
+        ++number_;
+        size_t end = pos_;
+        while (end < data_.size() && data_[end] != '\r' && data_[end] != '\n') ++end;
+        text_ = data_.substr(pos_, end - pos_);
+        pos_ = end;
+        if (pos_ < data_.size() && data_[pos_] == '\r') {
+            ++pos_;
+            if (pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
+        } else if (pos_ < data_.size()) {
+            ++pos_;   // LF
+        }
     }
-    if (start < data.size()) lines.push_back({data.substr(start), number});
-    return lines;
-}
+
+    std::string_view data_;
+    std::string_view text_;
+    size_t pos_ = 0;
+    int number_ = 0;
+    bool has_ = false;
+};
 
 struct Parameter {
     std::string name;                  // upper case; "TYPE" for a bare 2.1 value such as CELL
@@ -51,7 +66,12 @@ std::string upper_ascii(std::string_view s) {
     return out;
 }
 
-// The values of a parameter, split at commas outside quotes.
+// A line of more parameters, or a parameter of more values, than any
+// exporter writes is not read.
+constexpr size_t MAX_PARAMETERS = 100;
+
+// The values of a parameter, split at commas outside quotes (at most
+// MAX_PARAMETERS; the last one takes the rest).
 std::vector<std::string> parameter_values(std::string_view v) {
     std::vector<std::string> values;
     std::string item;
@@ -59,7 +79,7 @@ std::vector<std::string> parameter_values(std::string_view v) {
     for (char c : v) {
         if (c == '"') {
             quoted = !quoted;
-        } else if (c == ',' && !quoted) {
+        } else if (c == ',' && !quoted && values.size() + 1 < MAX_PARAMETERS) {
             values.push_back(item);
             item.clear();
         } else {
@@ -101,6 +121,7 @@ bool parse_content_line(std::string_view line, ContentLine& out) {
             param.values = parameter_values(p.substr(eq + 1));
         }
         out.params.push_back(std::move(param));
+        if (out.params.size() > MAX_PARAMETERS) return false;
     }
     out.value = std::string(line.substr(i + 1));
     return true;
@@ -149,8 +170,9 @@ bool quoted_printable_decode(std::string_view in, std::string& out) {
     return true;
 }
 
-// Splits a structured value (N, ORG) at the semicolons that are not escaped.
-std::vector<std::string> components(std::string_view v) {
+// The first `count` parts of a structured value (N, ORG), split at the
+// semicolons that are not escaped; fewer when it has fewer.
+std::vector<std::string> components(std::string_view v, size_t count) {
     std::vector<std::string> parts;
     std::string item;
     for (size_t i = 0; i < v.size(); ++i) {
@@ -159,6 +181,7 @@ std::vector<std::string> components(std::string_view v) {
             item += v[++i];
         } else if (v[i] == ';') {
             parts.push_back(item);
+            if (parts.size() == count) return parts;
             item.clear();
         } else {
             item += v[i];
@@ -222,10 +245,17 @@ public:
     void take(const ContentLine& l) {
         if (depth_ == 0) {
             if (l.name == "BEGIN" && text::iequals(text::trim(l.value), "VCARD")) {
+                if (++cards_ > MAX_RECORDS) {
+                    result_.problems.push_back({l.line, "more than " + std::to_string(MAX_RECORDS) +
+                                                            " cards: this one and the rest are not read"});
+                    full_ = true;
+                    return;
+                }
                 depth_ = 1;
                 card_ = Contact{};
                 card_.line = l.line;
                 bad_.clear();
+                numbers_cut_ = false;
                 stray_ = false;
             } else if (!stray_) {
                 result_.problems.push_back({l.line, "outside of any card (BEGIN:VCARD ... END:VCARD): passed over"});
@@ -253,6 +283,9 @@ public:
         }
         if (depth_ == 1 && bad_.empty()) bad_ = "line " + std::to_string(line) + ": " + what;
     }
+
+    // The file holds more cards than are read.
+    bool full() const { return full_; }
 
     void end_of_file() {
         if (depth_ > 0)
@@ -291,15 +324,19 @@ private:
         if (n == "FN") {
             card_.formatted_name = unescaped(v);
         } else if (n == "N") {
-            const std::vector<std::string> parts = components(v);
+            const std::vector<std::string> parts = components(v, 2);
             card_.family = unescaped(parts[0]);
             if (parts.size() > 1) card_.given = unescaped(parts[1]);
         } else if (n == "ORG") {
-            if (card_.organisation.empty()) card_.organisation = unescaped(components(v)[0]);
+            if (card_.organisation.empty()) card_.organisation = unescaped(components(v, 1)[0]);
         } else if (n == "NOTE") {
             if (card_.note.empty()) card_.note = unescaped(v);
-        } else {
+        } else if (card_.phones.size() < MAX_NUMBERS) {
             card_.phones.push_back({unescaped(v), phone_kind(l)});
+        } else if (!numbers_cut_) {
+            result_.problems.push_back({card_.line, "a card of more than " + std::to_string(MAX_NUMBERS) +
+                                                        " numbers: the rest are left out"});
+            numbers_cut_ = true;
         }
     }
 
@@ -316,6 +353,9 @@ private:
     int depth_ = 0;
     std::string bad_;     // why the card being read cannot be used
     bool stray_ = false;  // a line outside of any card was reported since the last card
+    int cards_ = 0;
+    bool full_ = false;
+    bool numbers_cut_ = false;   // the card has more numbers than are kept, and this was said
 };
 
 }  // namespace
@@ -324,18 +364,18 @@ ReadResult read_vcards(std::string_view data) {
     ReadResult result;
     result.format = Format::VCard;
     CardReader cards(result);
-    const std::vector<PhysicalLine> lines = physical_lines(data);
-    for (size_t i = 0; i < lines.size();) {
-        const int number = lines[i].number;
-        std::string logical(lines[i].text);
-        ++i;
+    Lines lines(data);
+    while (!lines.at_end()) {
+        const int number = lines.number();
+        std::string logical(lines.peek());
+        lines.take();
         // A line that begins with a blank or a tab goes on the one before;
         // in quoted-printable a '=' at the end says the next line goes on
         // it; base64 of a 2.1 card may run on unindented up to a blank line.
         const bool qp = is_quoted_printable(logical);
         const bool b64 = is_base64(logical);
-        while (i < lines.size()) {
-            const std::string_view next = lines[i].text;
+        while (!lines.at_end()) {
+            const std::string_view next = lines.peek();
             if (qp && !logical.empty() && logical.back() == '=') {
                 logical.pop_back();
                 logical += next;
@@ -346,16 +386,17 @@ ReadResult read_vcards(std::string_view data) {
             } else {
                 break;
             }
-            ++i;
+            lines.take();
         }
         if (text::trim(logical).empty()) continue;
         ContentLine l;
         l.line = number;
         if (!parse_content_line(logical, l)) {
-            cards.malformed(number, "a line without a property name and ':'");
+            cards.malformed(number, "a line that is not a property (a name, its parameters, ':' and the value)");
             continue;
         }
         cards.take(l);
+        if (cards.full()) return result;
     }
     cards.end_of_file();
     return result;
