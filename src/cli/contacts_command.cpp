@@ -220,14 +220,15 @@ int import_contacts(const Options& o, const EnterWorkdir& enter, std::FILE* out,
     if (made.international_left_out > 0)
         count_line(out, made.international_left_out, "international numbers left out: give --international-prefix");
     const int other_left_out = static_cast<int>(made.left_out.size()) - made.international_left_out;
-    if (other_left_out > 0) count_line(out, other_left_out, "numbers or contacts left out, as said above");
+    if (other_left_out > 0)
+        count_line(out, other_left_out, "other numbers or contacts left out (named on standard error)");
     if (!read.problems.empty())
         count_line(out, static_cast<int>(read.problems.size()),
-                   read.format == contacts::Format::VCard ? "cards or lines left out, as said above"
-                                                          : "rows left out, as said above");
+                   read.format == contacts::Format::VCard ? "cards or lines not read (named on standard error)"
+                                                          : "rows not read (named on standard error)");
     if (!list_path.empty())
-        std::fprintf(out, "%s %s %d entries.\n", printable(list_path).c_str(), o.dry_run ? "would hold" : "holds",
-                     entries_now);
+        std::fprintf(out, "%s %s %d %s.\n", printable(list_path).c_str(), o.dry_run ? "would hold" : "holds",
+                     entries_now, entries_now == 1 ? "entry" : "entries");
     std::fflush(out);
     if (added + there > 0) return EXIT_CONTACTS_OK;
     std::fprintf(err, "telvix: %s: no entry imported\n", name.c_str());
