@@ -71,6 +71,18 @@ TEST(Csv, ADesktopMailProgramsExportInItsCodePage) {
     EXPECT_TRUE(r.problems.empty()) << problems_of(r);
 }
 
+TEST(Csv, OfTwoColumnsOfOneKindTheFirstFilledInCounts) {
+    const contacts::ReadResult r = contacts::read_csv(
+        "Name,Display Name,Phone,Notes,Note\n"
+        ",Ada L.,1,,second\n"
+        "Grace,G. H.,2,first,second\n");
+    ASSERT_EQ(r.contacts.size(), 2u) << r.refusal;
+    EXPECT_EQ(r.contacts[0].formatted_name, "Ada L.");
+    EXPECT_EQ(r.contacts[0].note, "second");
+    EXPECT_EQ(r.contacts[1].formatted_name, "Grace");
+    EXPECT_EQ(r.contacts[1].note, "first");
+}
+
 TEST(Csv, HeaderNamesAndTheKindsTheyGive) {
     struct Case {
         const char* header;

@@ -257,14 +257,17 @@ ReadResult read_csv(std::string_view data) {
         for (size_t i = 0; i < r.fields.size(); ++i) {
             const std::string& f = r.fields[i];
             const Column& col = columns[i];
+            // Of two columns of one kind ("Name" and "Display Name") the
+            // first that is filled in counts.
+            const auto take = [&](std::string& into) {
+                if (into.empty()) into = f;
+            };
             switch (col.role) {
-            case Column::NAME: c.formatted_name = f; break;
-            case Column::GIVEN: c.given = f; break;
-            case Column::FAMILY: c.family = f; break;
-            case Column::ORGANISATION:
-                if (c.organisation.empty()) c.organisation = f;
-                break;
-            case Column::NOTE: c.note = f; break;
+            case Column::NAME: take(c.formatted_name); break;
+            case Column::GIVEN: take(c.given); break;
+            case Column::FAMILY: take(c.family); break;
+            case Column::ORGANISATION: take(c.organisation); break;
+            case Column::NOTE: take(c.note); break;
             case Column::PHONE: {
                 std::string kind = col.kind;
                 if (!col.pair.empty()) {

@@ -322,7 +322,7 @@ private:
         std::string v;
         if (!decoded(l, v)) return;
         if (n == "FN") {
-            card_.formatted_name = unescaped(v);
+            if (card_.formatted_name.empty()) card_.formatted_name = unescaped(v);
         } else if (n == "N") {
             const std::vector<std::string> parts = components(v, 2);
             card_.family = unescaped(parts[0]);
