@@ -18,6 +18,7 @@
 #include "platform/cp437.h"
 #include "platform/posix/posix_files.h"
 #include "platform/ports.h"
+#include "platform/shown.h"
 
 namespace cli {
 
@@ -56,7 +57,7 @@ struct NoDirectory : plat::FilePort {
     std::string path_of(const std::string& name) override { return name; }
 };
 
-std::string source_name(const std::string& path) { return path == "-" ? "standard input" : printable(path); }
+std::string source_name(const std::string& path) { return path == "-" ? "standard input" : plat::shown(path); }
 
 std::string absolute(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
@@ -68,38 +69,6 @@ std::string absolute(const std::string& path) {
 void count_line(std::FILE* out, int n, const char* what) { std::fprintf(out, "%6d %s\n", n, what); }
 
 }  // namespace
-
-std::string printable(std::string_view text) {
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        bool escape = c < 0x20 || c == 0x7F;
-        size_t n = 1;
-        if (c >= 0x80) {
-            n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-            if (n == 0 || i + n > text.size()) {
-                escape = true;
-                n = 1;
-            } else {
-                for (size_t k = 1; k < n; ++k)
-                    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) escape = true;
-                // C1 control codes, which some terminals obey
-                if (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) escape = true;
-                if (escape) n = 1;
-            }
-        }
-        if (escape) {
-            out += "\\x";
-            out += HEX[c >> 4];
-            out += HEX[c & 15];
-        } else {
-            out.append(text.substr(i, n));
-        }
-        i += n - 1;
-    }
-    return out;
-}
 
 bool read_limited(const std::string& path, size_t limit, std::string& data, std::string& why) {
     const bool standard_input = path == "-";
@@ -153,7 +122,7 @@ int import_contacts(const Options& o, const EnterWorkdir& enter, std::FILE* out,
     const std::string name = source_name(o.import_file);
     std::string data, why;
     if (!read_limited(o.import_file, contacts::MAX_FILE_BYTES, data, why)) {
-        std::fprintf(err, "telvix: %s: %s; nothing imported\n", name.c_str(), why.c_str());
+        std::fprintf(err, "telvix: %s: %s; nothing imported\n", name.c_str(), plat::shown(why).c_str());
         return EXIT_CONTACTS_NONE;
     }
     const contacts::ReadResult read = contacts::read_contacts(data);
@@ -165,9 +134,9 @@ int import_contacts(const Options& o, const EnterWorkdir& enter, std::FILE* out,
     std::stable_sort(problems.begin(), problems.end(),
                      [](const contacts::Problem& a, const contacts::Problem& b) { return a.line < b.line; });
     for (const contacts::Problem& p : problems)
-        std::fprintf(err, "telvix: %s:%d: %s\n", name.c_str(), p.line, printable(p.what).c_str());
+        std::fprintf(err, "telvix: %s:%d: %s\n", name.c_str(), p.line, plat::shown(p.what).c_str());
     if (!read.refusal.empty()) {
-        std::fprintf(err, "telvix: %s: %s; nothing imported\n", name.c_str(), printable(read.refusal).c_str());
+        std::fprintf(err, "telvix: %s: %s; nothing imported\n", name.c_str(), plat::shown(read.refusal).c_str());
         return EXIT_CONTACTS_NONE;
     }
 
@@ -190,8 +159,8 @@ int import_contacts(const Options& o, const EnterWorkdir& enter, std::FILE* out,
             arrivals = app::add_entries(entries, !o.dry_run);
         } catch (const plat::Failure& f) {
             plat::platform().files = before;
-            std::fprintf(err, "telvix: the list %s: %s; nothing imported\n", printable(list_path).c_str(),
-                         printable(f.what()).c_str());
+            std::fprintf(err, "telvix: the list %s: %s; nothing imported\n", plat::shown(list_path).c_str(),
+                         plat::shown(f.what()).c_str());
             return EXIT_CONTACTS_NONE;
         }
         plat::platform().files = before;
@@ -227,7 +196,7 @@ int import_contacts(const Options& o, const EnterWorkdir& enter, std::FILE* out,
                    read.format == contacts::Format::VCard ? "cards or lines not read (named on standard error)"
                                                           : "rows not read (named on standard error)");
     if (!list_path.empty())
-        std::fprintf(out, "%s %s %d %s.\n", printable(list_path).c_str(), o.dry_run ? "would hold" : "holds",
+        std::fprintf(out, "%s %s %d %s.\n", plat::shown(list_path).c_str(), o.dry_run ? "would hold" : "holds",
                      entries_now, entries_now == 1 ? "entry" : "entries");
     std::fflush(out);
     if (added + there > 0) return EXIT_CONTACTS_OK;
@@ -259,11 +228,11 @@ int export_list(const Options& o, const EnterWorkdir& enter, std::FILE* out, std
         there.replace(target.substr(slash + 1), text);
     } catch (const plat::Failure& f) {
         plat::platform().files = before;
-        std::fprintf(err, "telvix: %s; nothing exported\n", printable(f.what()).c_str());
+        std::fprintf(err, "telvix: %s; nothing exported\n", plat::shown(f.what()).c_str());
         return EXIT_CONTACTS_NONE;
     }
     plat::platform().files = before;
-    std::fprintf(out, "%zu entries written to %s\n", list.size(), printable(o.export_file).c_str());
+    std::fprintf(out, "%zu entries written to %s\n", list.size(), plat::shown(o.export_file).c_str());
     std::fflush(out);
     return EXIT_CONTACTS_OK;
 }

@@ -35,8 +35,4 @@ int export_list(const Options& options, const EnterWorkdir& enter, std::FILE* ou
 // than limit ("-": standard input). False with the reason.
 bool read_limited(const std::string& path, size_t limit, std::string& data, std::string& why);
 
-// Text from a file made safe to print: control characters and bytes that
-// are not UTF-8 as \xNN.
-std::string printable(std::string_view text);
-
 }  // namespace cli
