@@ -349,11 +349,12 @@ Step DIAL_2() {
 bool include_allowed(const std::string& file, const std::string& included) {
     static const std::vector<std::pair<std::string, std::vector<std::string>>> RULES{
         {"text/", {"text/", "platform/cp437.h"}},
+        {"app/contacts/", {"app/contacts/", "text/"}},
         {"toolkit/", {"toolkit/", "platform/ports.h", "text/"}},
         {"app/flow/", {"app/flow/", "toolkit/toolkit.h", "platform/ports.h", "text/"}},
         {"app/dialing/", {"app/dialing/", "app/flow/", "toolkit/toolkit.h", "platform/ports.h", "text/", "platform/shown.h"}},
         {"platform/", {"platform/", "text/"}},
-        {"cli/", {"cli/", "platform/", "text/", "app/flow/file_names.h"}},
+        {"cli/", {"cli/", "platform/", "text/", "app/flow/", "app/contacts/"}},
         {"main.cpp", {""}},
     };
     for (const auto& [layer, allowed] : RULES) {
@@ -382,6 +383,10 @@ TEST(ArchitectureDoc, IncludesGoOnlyDown) {
         {"text/codec.cpp", "platform/ports.h", false},
         {"text/unicode.cpp", "platform/cp437.h", true},
         {"toolkit/core/screen.cpp", "platform/cp437.h", false},
+        {"app/contacts/vcard.cpp", "app/contacts/text.h", true},
+        {"app/contacts/vcard.cpp", "platform/ports.h", false},
+        {"cli/contacts_command.cpp", "app/flow/sort.h", true},
+        {"cli/contacts_command.cpp", "app/dialing/dial_state.h", false},
     };
     for (const Case& c : cases) EXPECT_EQ(include_allowed(c.file, c.included), c.allowed) << c.file << " " << c.included;
 
