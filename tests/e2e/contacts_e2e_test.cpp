@@ -2,15 +2,21 @@
 // phones and mail programs write them, the list merged and saved as the
 // program's own saves do, bad and hostile files refused with nothing
 // written, and the list sent out and read back adding nothing.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <iostream>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/faults_support.h"
 #include "e2e/plain_run.h"
 #include "platform/cp437.h"
+#include "support/child.h"
 
 namespace {
 
@@ -307,6 +313,53 @@ TEST(ContactsE2E, ASecondInstanceSavingMeanwhileKeepsEveryChange) {
     EXPECT_TRUE(holds(list, {"Evans", "", ""}));
     EXPECT_TRUE(holds(list, {"Ada Lovelace", "mobile, Met at the Analytical Society, Londo", "07700 900123"}));
     EXPECT_TRUE(e2e::esc_ends(s));
+}
+
+// Imports cut short by SIGKILL at any moment: the list is always the whole
+// old one or the whole new one, the backup a whole list, and the next
+// import that goes through leaves no work file behind.
+TEST(ContactsE2E, AKillDuringAnImportLeavesTheOldOrTheNewList) {
+    std::vector<Entry> start;
+    for (int i = 1; i <= 100; ++i) start.push_back({"Old " + std::to_string(1000 + i), "o", std::to_string(i)});
+    std::string csv = "Name,Mobile Phone,Work Phone\r\n";
+    for (int i = 1; i <= 100; ++i)
+        csv += "New " + std::to_string(1000 + i) + ",555-01" + std::to_string(i % 10) + ",555-02" + std::to_string(i) + "\r\n";
+    // The list the import makes when nothing cuts it short.
+    Dir whole;
+    faults::lay_out(whole, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(start));
+    whole.write("new.csv", csv);
+    ASSERT_EQ(telvix(whole, {"--import", whole.at("new.csv")}).status, 0);
+    const std::string merged = whole.read("telvix.dat");
+    ASSERT_EQ(faults::parse_list(merged)->size(), 300u);
+
+    Dir dir;
+    faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(start));
+    const std::string before = dir.read("telvix.dat");
+    dir.write("new.csv", csv);
+    std::mt19937 rng(20261225);
+    // The program starts, reads and saves in some tens of milliseconds: the
+    // kills fall before, in and after the save.
+    std::uniform_int_distribution<int> delay_us(0, 60000);
+    int kept_old = 0, took_new = 0;
+    for (int t = 0; t < 20; ++t) {
+        SCOPED_TRACE("try " + std::to_string(t));
+        dir.write("telvix.dat", before);
+        vt::Child import(e2e::binary("telvix"), {"--dir", dir.path, "--import", dir.at("new.csv")});
+        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
+        import.stop(SIGKILL);
+        const std::string after = dir.read("telvix.dat");
+        ASSERT_TRUE(after == before || after == merged) << "a list of " << after.size() << " bytes";
+        ++(after == before ? kept_old : took_new);
+        if (dir.has("telvix.bak")) {
+            EXPECT_TRUE(faults::parse_list(dir.read("telvix.bak")).has_value()) << "a broken backup";
+        }
+    }
+    std::cout << "[ imports  ] " << took_new << " went through, " << kept_old << " kept the old list\n";
+    dir.write("telvix.dat", before);
+    const Ran r = telvix(dir, {"--import", dir.at("new.csv")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.read("telvix.dat"), merged);
+    for (const std::string& n : dir.names()) EXPECT_EQ(n.find(".new"), std::string::npos) << "left behind: " << n;
 }
 
 // Files that cannot be imported: nothing is written, the reason is said,
