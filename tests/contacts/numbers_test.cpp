@@ -24,6 +24,9 @@ TEST(DialString, WrittenFormsBecomeDialCharacters) {
         {"555\u00A00100", "", "555 0100"},          // a no-break space
         {"9,555-0100", "", "9~555-0100"},           // a pause
         {"1-800-FLOWERS", "", "1-800-3569377"},
+        {"5550100p123", "", "5550100~123"},          // a phone's pause and wait
+        {"555-0100W9", "", "555-0100~9"},
+        {"1-800-GO-PW", "", "1-800-46-79"},           // letters of a word are a vanity number's
         {"1-800-flowers", "", "1-800-3569377"},
         {"555-0100 x123", "", "555-0100~123"},
         {"555-0100x123", "", "555-0100~123"},

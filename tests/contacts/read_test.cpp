@@ -52,6 +52,7 @@ TEST(ReadContacts, TheFormatIsToldByContentWhateverTheMarksAndLineEnds) {
         {"Name,Phone\r\nAda,555-0100\r\n", contacts::Format::Csv},
         {"\xEF\xBB\xBFName;Phone\nAda;555-0100", contacts::Format::Csv},
         {"Name\tPhone\nAda\t555-0100\n\x1a", contacts::Format::Csv},
+        {"sep=;\r\nName;Phone\r\nAda;555-0100\r\n", contacts::Format::Csv},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -79,7 +79,7 @@ struct Number {
 
 // A number as the program dials it: digits, blanks, "-", "(", ")" and "~"
 // (a pause). A tel: URI is read as its number; "." and "/" between digits
-// become "-" and "," a pause; an extension (x123, ext. 123, ;ext=123)
+// become "-", and "," or a lone p or w after a digit a pause; an extension (x123, ext. 123, ;ext=123)
 // becomes a pause and its digits; a leading "+" is replaced by the
 // international prefix (refused when there is none); letters after the
 // first digit are the keypad's digits (1-800-FLOWERS). Anything else left,

@@ -29,7 +29,7 @@ struct Record {
 
 class RecordReader {
 public:
-    RecordReader(std::string_view data, char separator) : data_(data), sep_(separator) {}
+    RecordReader(std::string_view data, char separator, int first_line) : data_(data), sep_(separator), line_(first_line) {}
 
     bool at_end() const { return pos_ >= data_.size(); }
 
@@ -124,7 +124,7 @@ private:
     std::string_view data_;
     char sep_;
     size_t pos_ = 0;
-    int line_ = 1;
+    int line_;
     bool quoted_field_ = false;   // the field being read was quoted and has ended
 };
 
@@ -214,7 +214,16 @@ bool blank_record(const Record& r) {
 ReadResult read_csv(std::string_view data) {
     ReadResult result;
     result.format = Format::Csv;
-    RecordReader reader(data, separator_of(data));
+    // A spreadsheet's "sep=;" first line names the separator.
+    char separator = separator_of(data);
+    int skipped = 0;
+    if (text::istarts_with(data, "sep=") && data.size() > 4 && data[4] != '\r' && data[4] != '\n' &&
+        (data.size() == 5 || data[5] == '\r' || data[5] == '\n')) {
+        separator = data[4];
+        data.remove_prefix(data.size() > 6 && data[5] == '\r' && data[6] == '\n' ? 7 : std::min<size_t>(data.size(), 6));
+        skipped = 1;
+    }
+    RecordReader reader(data, separator, 1 + skipped);
     Record header;
     do {
         header = reader.next();

@@ -153,7 +153,11 @@ Number dial_string(std::string_view written, std::string_view international_pref
             international = true;
             out.clear();
         } else if (is_letter(c) && seen_digit) {
-            out += keypad_digit(c);
+            // A lone p or w between digits is a pause as phones export it
+            // (5550100p123); other letters are a vanity number's.
+            const bool lone = (i + 1 == main.size() || !is_letter(main[i + 1])) && !is_letter(main[i - 1]);
+            const bool pause = lone && (c == 'p' || c == 'P' || c == 'w' || c == 'W') && is_digit(main[i - 1]);
+            out += pause ? '~' : keypad_digit(c);
         } else {
             std::string shown;
             if (static_cast<uint8_t>(c) < 0x80) {
