@@ -1,7 +1,7 @@
 // What holds after the contact readers took any bytes: a file is refused
 // with a reason or gives contacts; every line named is a line of the file;
-// the entries made of the contacts are valid UTF-8 without control
-// characters, within their fields' widths, their numbers dial characters
+// the entries made of the contacts are composed UTF-8 without control
+// characters, within their fields' cells, their numbers dial characters
 // only; and the entries written out as vCard and as CSV read back as the
 // same entries.
 #pragma once
@@ -12,15 +12,9 @@
 #include "app/contacts/contacts.h"
 #include "app/contacts/text.h"
 #include "harness.h"
+#include "text/unicode.h"
 
 namespace fuzz {
-
-inline size_t chars_of(std::string_view utf8) {
-    size_t n = 0;
-    for (char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 inline int lines_of(std::string_view data) {
     int n = 1;
@@ -31,7 +25,8 @@ inline int lines_of(std::string_view data) {
 
 inline void check_text(const std::string& s, size_t width, const char* what) {
     FUZZ_CHECK(contacts::text::valid_utf8(s), std::string(what) + " not UTF-8: " + s);
-    FUZZ_CHECK(chars_of(s) <= width, std::string(what) + " wider than its field: " + s);
+    FUZZ_CHECK(::text::width(s) <= static_cast<int>(width), std::string(what) + " wider than its field: " + s);
+    FUZZ_CHECK(::text::nfc(s) == s, std::string(what) + " not composed: " + s);
     FUZZ_CHECK(s == contacts::text::clean(s), std::string(what) + " with controls or blanks at an end: " + s);
 }
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/contacts/contacts.h"
+#include "app/flow/file_text.h"
 #include "app/flow/lines.h"
 #include "app/flow/phonelist.h"
 #include "app/flow/sort.h"
 #include "app/flow/state.h"
-#include "platform/cp437.h"
 #include "platform/posix/posix_files.h"
 #include "platform/ports.h"
 #include "platform/shown.h"
@@ -24,26 +24,11 @@ namespace cli {
 
 namespace {
 
-// The list's texts are code page 437; contacts are UTF-8. A character that
-// code page 437 lacks is kept as '?'.
-std::string list_text_of(std::string_view utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        n = std::min(n, utf8.size() - i);
-        char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
-        for (size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        const int byte = plat::unicode_to_cp437(cp);
-        out += byte > 0 ? static_cast<char>(byte) : '?';
-        i += n;
-    }
-    return out;
-}
-
-std::string utf8_of_list_text(std::string_view list) {
-    while (!list.empty() && list.back() == ' ') list.remove_suffix(1);
-    return plat::cp437_string_to_utf8(list);
+// Texts of the list as an export writes them: blanks that fill a field
+// to its end (as the example entry has them) left off.
+std::string without_fill(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return std::string(text);
 }
 
 // A working directory that is yet to be made: no list, nothing to lock,
@@ -143,6 +128,7 @@ int import_contacts(const Options& o, const EnterWorkdir& enter, std::FILE* out,
     std::vector<app::Arrival> arrivals;
     std::string list_path;
     int entries_now = 0;
+    std::string encoding_notice;   // a list of code page 437 that now holds other characters
     if (!made.entries.empty()) {
         bool missing = false;
         std::string dir;
@@ -154,7 +140,7 @@ int import_contacts(const Options& o, const EnterWorkdir& enter, std::FILE* out,
         plat::platform().files = missing ? static_cast<plat::FilePort*>(&nothing) : &files;
         std::vector<app::ListEntry> entries;
         for (const contacts::Entry& e : made.entries)
-            entries.push_back({list_text_of(e.name), list_text_of(e.note), e.number});
+            entries.push_back({e.name, e.note, e.number});
         try {
             arrivals = app::add_entries(entries, !o.dry_run);
         } catch (const plat::Failure& f) {
@@ -165,6 +151,7 @@ int import_contacts(const Options& o, const EnterWorkdir& enter, std::FILE* out,
         }
         plat::platform().files = before;
         entries_now = app::ENTRY;
+        encoding_notice = app::take_encoding_notice();
     }
 
     int added = 0, there = 0, no_room = 0, cut = 0;
@@ -198,6 +185,7 @@ int import_contacts(const Options& o, const EnterWorkdir& enter, std::FILE* out,
     if (!list_path.empty())
         std::fprintf(out, "%s %s %d %s.\n", plat::shown(list_path).c_str(), o.dry_run ? "would hold" : "holds",
                      entries_now, entries_now == 1 ? "entry" : "entries");
+    if (!encoding_notice.empty()) std::fprintf(out, "%s.\n", plat::shown(encoding_notice).c_str());
     std::fflush(out);
     if (added + there > 0) return EXIT_CONTACTS_OK;
     std::fprintf(err, "telvix: %s: no entry imported\n", name.c_str());
@@ -220,8 +208,8 @@ int export_list(const Options& o, const EnterWorkdir& enter, std::FILE* out, std
         app::LineReader in(files.open_reader(app::PHONE_LIST_FILE));
         app::load_entries(in);
         for (int i = 1; i <= app::ENTRY; ++i)
-            list.push_back({utf8_of_list_text(app::NME[i]), utf8_of_list_text(app::DESC[i]),
-                            utf8_of_list_text(app::PHONE[i])});
+            list.push_back({without_fill(app::NME[i]), without_fill(app::DESC[i]),
+                            without_fill(app::PHONE[i])});
         const std::string text = *format == ExportFormat::VCard ? contacts::vcard_file(list) : contacts::csv_file(list);
         const size_t slash = target.rfind('/');
         plat::PosixFiles there(slash == 0 ? "/" : target.substr(0, slash));

@@ -62,7 +62,7 @@ TEST(Entries, OneEntryForEachNumberWithItsKindInTheNote) {
     EXPECT_EQ(with.entries[2].note, "fax, Admiral Navy");
 }
 
-TEST(Entries, ContactsWithoutANumberAreCountedAndLongTextsCutByCharacters) {
+TEST(Entries, ContactsWithoutANumberAreCountedAndLongTextsCutToTheirCells) {
     std::vector<contacts::Contact> in;
     in.push_back(contact(1, "No Number", {}));
     in.push_back(contact(2, "Blank Number", {{" ", "work"}}));
@@ -72,13 +72,22 @@ TEST(Entries, ContactsWithoutANumberAreCountedAndLongTextsCutByCharacters) {
     in.push_back(contact(3, long_name, {{"555-0100", "mobile"}}));
     in.back().organisation = std::string(60, 'o');
     in.push_back(contact(4, "Short", {{"555-0101", ""}}));
+    // Wide characters take two cells: 18 of them fill the name's 36.
+    std::string wide;
+    for (int i = 0; i < 20; ++i) wide += "\xE6\x9D\xB1";
+    in.push_back(contact(5, wide, {{"555-0102", ""}}));
+    // A letter and its combining mark are composed into one character.
+    in.push_back(contact(6, "Rene\xCC\x81 " + std::string(34, 'x'), {{"555-0103", ""}}));
     const contacts::Entries out = contacts::entries_of(in, "");
     EXPECT_EQ(out.without_number, 2);
-    ASSERT_EQ(out.entries.size(), 2u);
+    ASSERT_EQ(out.entries.size(), 4u);
     EXPECT_EQ(out.entries[0].name.size(), 72u);
     EXPECT_EQ(out.entries[0].note, "mobile, " + std::string(36, 'o'));
     EXPECT_TRUE(out.entries[0].cut);
     EXPECT_FALSE(out.entries[1].cut);
+    EXPECT_EQ(out.entries[2].name, wide.substr(0, 54));
+    EXPECT_TRUE(out.entries[2].cut);
+    EXPECT_EQ(out.entries[3].name, "Ren\xC3\xA9 " + std::string(31, 'x'));
 }
 
 }  // namespace

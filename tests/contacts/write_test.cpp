@@ -15,10 +15,12 @@ const std::vector<contacts::ListText> LIST = {
      "", "0049 30 1234567"},
 };
 
-// A note of 30 characters of three bytes each: its line needs folding.
+// A note that fills its 44 cells with characters of two and three bytes
+// (the wide ones two cells each): its line needs folding.
 contacts::ListText long_note() {
     contacts::ListText e = LIST[2];
-    for (int i = 0; i < 30; ++i) e.note += "\xE6\x9D\xB1";
+    for (int i = 0; i < 14; ++i) e.note += "\xE6\x9D\xB1";
+    for (int i = 0; i < 16; ++i) e.note += "\xC3\xA9";
     return e;
 }
 

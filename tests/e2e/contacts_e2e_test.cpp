@@ -15,7 +15,6 @@
 
 #include "e2e/faults_support.h"
 #include "e2e/plain_run.h"
-#include "platform/cp437.h"
 #include "support/child.h"
 
 namespace {
@@ -26,8 +25,8 @@ using faults::Entry;
 
 bool contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
 
-// The text as the list file keeps it.
-std::string in_list(const std::string& utf8) { return plat::utf8_to_cp437(utf8); }
+// The text as a list file of UTF-8 keeps it.
+std::string in_list(const std::string& utf8) { return utf8; }
 
 std::vector<Entry> list_in(const Dir& dir) {
     auto l = faults::parse_list(dir.read("telvix.dat"));
@@ -276,6 +275,41 @@ TEST(ContactsE2E, AFullListTakesWhatFitsAndSaysWhatIsLeftOut) {
     const Ran late = telvix(dir, {"--import", dir.at("late.csv")});
     EXPECT_EQ(late.status, 1) << late.out;
     EXPECT_EQ(dir.read("telvix.dat"), full);
+}
+
+// A list of code page 437 (the DOS program's) stays so while what is
+// imported fits it, and becomes UTF-8 when a name does not, as a save of
+// the program makes it; the summary says so.
+TEST(ContactsE2E, ACodePage437ListStaysSoUntilANameNeedsUtf8) {
+    Dir dir;
+    faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), "M\x81ller\r\nm\r\n1\r\n");
+    dir.write("fits.csv", "Name,Phone\nJ\xC3\xBCrgen,2\n");
+    const Ran fits = telvix(dir, {"--import", dir.at("fits.csv")});
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_EQ(dir.read("telvix.dat"), "J\x81rgen\r\n\r\n2\r\nM\x81ller\r\nm\r\n1\r\n");
+    EXPECT_FALSE(contains(fits.out, "UTF-8")) << fits.out;
+
+    // Greek, Polish and Japanese names, one of them wider than its field.
+    dir.write("world.vcf",
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xBF\xCF\x82\r\nTEL:3\r\nEND:VCARD\r\n"
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xC5\x81ukasz\r\nTEL:4\r\nEND:VCARD\r\n"
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + std::string(20 * 3, 'x') + "\r\nTEL:5\r\nEND:VCARD\r\n");
+    std::string wide;
+    for (int i = 0; i < 20; ++i) wide += "\xE6\x9D\xB1";
+    std::string world = dir.read("world.vcf");
+    world.replace(world.find(std::string(60, 'x')), 60, wide);
+    dir.write("world.vcf", world);
+    const Ran r = telvix(dir, {"--import", dir.at("world.vcf")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "telvix.dat is now written in UTF-8")) << r.out;
+    EXPECT_EQ(summary_count(r.out, "cut to the field widths"), 1) << r.out;
+    const std::vector<Entry> list = list_in(dir);
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_TRUE(holds(list, {"M\xC3\xBCller", "m", "1"})) << "the old entries are UTF-8 now too";
+    EXPECT_TRUE(holds(list, {"J\xC3\xBCrgen", "", "2"}));
+    EXPECT_TRUE(holds(list, {"\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xBF\xCF\x82", "", "3"}));
+    EXPECT_TRUE(holds(list, {"\xC5\x81ukasz", "", "4"}));
+    EXPECT_TRUE(holds(list, {wide.substr(0, 18 * 3), "", "5"})) << "18 wide characters fill the 36 cells";
 }
 
 // The program open on the list while an import runs: the import merges with

@@ -12,7 +12,8 @@
 
 namespace contacts {
 
-// The widths of the add screen's fields, in characters.
+// The widths of the add screen's fields, in cells (a wide character takes
+// two).
 constexpr size_t NAME_WIDTH = 36;
 constexpr size_t NOTE_WIDTH = 44;
 constexpr size_t NUMBER_WIDTH = 33;
@@ -108,7 +109,8 @@ struct Entries {
 // One entry for each number of each contact. The name is FN, else the
 // given and family names, else the organisation; the note is the number's
 // kind and the organisation, else the contact's note. Control characters
-// become blanks, blanks at the ends go, and each text is cut to its field.
+// become blanks, blanks at the ends go, each text is composed (NFC) and
+// cut to its field.
 Entries entries_of(const std::vector<Contact>& contacts, std::string_view international_prefix);
 
 // ---------------------------------------------------------------- writing

@@ -3,6 +3,7 @@
 
 #include "app/contacts/contacts.h"
 #include "app/contacts/text.h"
+#include "text/unicode.h"
 
 namespace contacts {
 
@@ -12,6 +13,17 @@ std::string joined(const std::string& a, const std::string& b, std::string_view 
     if (a.empty()) return b;
     if (b.empty()) return a;
     return a + std::string(between) + b;
+}
+
+// A text as the list keeps it: composed (NFC), as every text of the
+// program is, and cut to the cells of its field (a wide character takes
+// two) without splitting a character; cut is set when something was left
+// off.
+std::string fitted(const std::string& s, size_t cells, bool& cut) {
+    const std::string composed = ::text::nfc(s);
+    if (::text::width(composed) <= static_cast<int>(cells)) return composed;
+    cut = true;
+    return std::string(text::trim(::text::cut_to_width(composed, static_cast<int>(cells))));
 }
 
 }  // namespace
@@ -46,8 +58,8 @@ Entries entries_of(const std::vector<Contact>& contacts, std::string_view intern
             }
             Entry e;
             e.line = c.line;
-            e.name = text::first_chars(name, NAME_WIDTH, e.cut);
-            e.note = text::first_chars(joined(p.kind, about, ", "), NOTE_WIDTH, e.cut);
+            e.name = fitted(name, NAME_WIDTH, e.cut);
+            e.note = fitted(joined(p.kind, about, ", "), NOTE_WIDTH, e.cut);
             e.number = n.digits;
             out.entries.push_back(std::move(e));
         }

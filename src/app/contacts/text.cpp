@@ -210,17 +210,6 @@ std::string clean(std::string_view utf8) {
     return std::string(trim(out));
 }
 
-std::string first_chars(std::string_view utf8, size_t width, bool& cut) {
-    size_t i = 0;
-    for (size_t count = 0; i < utf8.size() && count < width; ++count) {
-        char32_t cp;
-        const size_t n = decode_one(utf8, i, cp);
-        i += n ? n : 1;
-    }
-    if (i < utf8.size()) cut = true;
-    return std::string(trim(utf8.substr(0, i)));
-}
-
 bool iequals(std::string_view a, std::string_view b) { return a.size() == b.size() && istarts_with(a, b); }
 
 bool istarts_with(std::string_view s, std::string_view prefix) {

@@ -32,10 +32,6 @@ bool utf16_to_utf8(std::string_view bytes, std::string& out);
 // blanks, blanks at both ends removed. Valid UTF-8 in and out.
 std::string clean(std::string_view utf8);
 
-// The first `width` characters (code points) of valid UTF-8; cut is set
-// when something was left off.
-std::string first_chars(std::string_view utf8, size_t width, bool& cut);
-
 bool iequals(std::string_view a, std::string_view b);
 bool istarts_with(std::string_view s, std::string_view prefix);
 std::string lower_ascii(std::string_view s);
