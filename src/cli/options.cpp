@@ -47,12 +47,12 @@ const char* const USAGE_HEAD =
 const char* const DEMO_LINE = "To try it without a modem:  telvix --demo\n";
 
 const char* const CONTACTS_LINES =
-    "\n"
     "To bring the contacts of your phone (exported from its contacts app as a\n"
     "\"contacts.vcf\" file and copied over):\n"
     "  telvix --import contacts.vcf --international-prefix 00 --dry-run\n"
     "  telvix --import contacts.vcf --international-prefix 00\n"
-    "  telvix\n";
+    "  telvix\n"
+    "\n";
 
 const char* const VERSION = "telvix (The Telvix) 2.1\n";
 
@@ -117,7 +117,7 @@ std::optional<ExportFormat> export_format_of(const std::string& path) {
 }
 
 const char* usage_text() {
-    static const std::string text = std::string(USAGE_HEAD) + DEMO_LINE + CONTACTS_LINES;
+    static const std::string text = std::string(USAGE_HEAD) + CONTACTS_LINES + DEMO_LINE;
     return text.c_str();
 }
 
@@ -147,8 +147,8 @@ std::string help_text(const plat::PortGuide& guide) {
     text += "Another device for one run:   telvix --device " + example + "\n";
     text += "For good, in ~/.profile:      export TELVIX_COM1=" + example + "\n";
     text += "\n";
-    text += DEMO_LINE;
     text += CONTACTS_LINES;
+    text += DEMO_LINE;
     return text;
 }
 const char* version_line() { return VERSION; }
