@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/contacts/contacts.h"
+#include "app/flow/engine.h"
 #include "app/flow/file_text.h"
 #include "app/flow/lines.h"
 #include "app/flow/phonelist.h"
@@ -152,6 +153,10 @@ int import_contacts(const Options& o, const EnterWorkdir& enter, std::FILE* out,
         plat::platform().files = before;
         entries_now = app::ENTRY;
         encoding_notice = app::take_encoding_notice();
+        // What the save could not do besides (a backup that could not be
+        // written) is said as the main screen would say it.
+        const std::string notices = app::take_list_notices();
+        if (!notices.empty()) std::fprintf(err, "telvix: %s\n", plat::shown(notices).c_str());
     }
 
     int added = 0, there = 0, no_room = 0, cut = 0;

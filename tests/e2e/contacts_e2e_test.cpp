@@ -466,6 +466,19 @@ TEST(ContactsE2E, BadAndHostileFilesWriteNothingAndSayWhy) {
     EXPECT_EQ(dir.read("telvix.dat"), "Adams\r\na\r\n");
 }
 
+// A backup that cannot be written costs the backup, never the import, and
+// is said.
+TEST(ContactsE2E, ABackupThatCannotBeWrittenIsSaidAndTheListSaved) {
+    Dir dir;
+    faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(THREE));
+    ASSERT_EQ(::mkdir(dir.at("telvix.bak").c_str(), 0700), 0);
+    dir.write("one.csv", "Name,Phone\nDunn,4\n");
+    const Ran r = telvix(dir, {"--import", dir.at("one.csv")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "telvix: The list was saved, its backup not: ")) << r.err;
+    EXPECT_EQ(list_in(dir).size(), 4u);
+}
+
 TEST(ContactsE2E, BrokenCardsAndRowsAreReportedByLineAndTheRestImported) {
     Dir dir;
     dir.write("mixed.vcf",
