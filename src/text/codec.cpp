@@ -110,15 +110,29 @@ std::string decode_line(std::string_view line) {
 std::string LineDecoder::feed(std::string_view piece) {
     std::string out;
     size_t start = 0;
-    for (size_t i = 0; i < piece.size(); ++i) {
-        if (piece[i] != '\n' && piece[i] != '\r') continue;
-        if (held_.empty()) {
-            out += decode_line(piece.substr(start, i + 1 - start));
+    // A line begun in the last piece ends first.
+    if (!held_.empty()) {
+        const size_t end = piece.find_first_of("\r\n");
+        if (end == std::string_view::npos) {
+            held_.append(piece);
+            start = piece.size();
         } else {
-            held_.append(piece.substr(start, i + 1 - start));
+            held_.append(piece.substr(0, end + 1));
             out += decode_line(held_);
             held_.clear();
+            start = end + 1;
         }
+    }
+    // Whole lines that are all UTF-8 (as a log of this program's is) go as
+    // they are, without a look at each line.
+    const size_t last = piece.find_last_of("\r\n");
+    if (last != std::string_view::npos && last >= start && valid_utf8(piece.substr(start, last + 1 - start))) {
+        out.append(piece.substr(start, last + 1 - start));
+        start = last + 1;
+    }
+    for (size_t i = start; i < piece.size(); ++i) {
+        if (piece[i] != '\n' && piece[i] != '\r') continue;
+        out += decode_line(piece.substr(start, i + 1 - start));
         start = i + 1;
     }
     held_.append(piece.substr(start));
