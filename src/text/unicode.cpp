@@ -106,6 +106,11 @@ std::string utf8_of(char32_t cp) {
 
 int char_width(char32_t cp) {
     if (cp < 0x300) return 1;   // ASCII, the pictures of the controls, Latin
+    // Arrows, lines, blocks and shades (the program's own frames and title
+    // image) are narrow: no look-up in the tables for every frame cell.
+    // (Among the technical signs between them, and from U+25FD on, some are
+    // wide.)
+    if ((cp >= 0x2190 && cp < 0x2300) || (cp >= 0x2400 && cp < 0x25FD)) return 1;
     const int w = utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp));
     return w < 0 ? 1 : w > 2 ? 2 : w;
 }

@@ -15,6 +15,9 @@ TEST(Width, CellsOfTextsOfManyScripts) {
         {"Rene\xCC\x81", 4},
         // Code page 437 bytes that are no UTF-8: one cell each.
         {"M\x81ller", 6}, {"", 0},
+        // The program's frames and shades are narrow; a watch among the
+        // technical signs and a square after the shapes are wide.
+        {"╔═╗║░▒▓█▄↕", 10}, {"⌚", 2}, {"◾", 2},
     };
     for (const Case& c : cases) EXPECT_EQ(text::width(c.text), c.cells) << c.text;
 }
