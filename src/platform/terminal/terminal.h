@@ -83,7 +83,6 @@ private:
     std::optional<TerminalSink> sink_;
     FILE* curses_out_ = nullptr;   // curses writes into a pipe: the write end
     int curses_read_ = -1;         // and its read end, emptied into the sink
-    [[maybe_unused]] bool leaving_ = false;   // the bytes that give the terminal back: written briefly
     struct termios shell_modes_ {};
     struct termios prog_modes_ {};
     bool have_modes_ = false;
