@@ -21,35 +21,16 @@ using faults::Dir;
 using faults::Entry;
 using faults::on_screen;
 using faults::type_into;
+using faults::add_entry;
+using faults::count_is;
+using faults::in_dir;
+using faults::NOT_WRITTEN;
+using faults::shows;
+using faults::THREE;
+using faults::WRONG_DIRECTORY;
 
-const char* const NOT_WRITTEN = "PROBLEM!  A file could not be written.";
-const char* const WRONG_DIRECTORY = "PROBLEM!  You are either in the wrong";
 const char* const ROOM = "There is only enough room for 300 entries.   Press a key to continue.";
 
-const std::vector<Entry> THREE{{"Adams", "a", "1"}, {"Baker", "b", "2"}, {"Clark", "c", "3"}};
-
-e2e::Options in(const Dir& dir) {
-    e2e::Options o;
-    o.cwd = dir.path;
-    o.env = {{"TELVIX_COM1", dir.at("no-such-device")}};
-    return o;
-}
-
-::testing::AssertionResult shows(e2e::Session& s, const std::string& text) {
-    return s.wait_until([&] { return on_screen(s, text); }, "\"" + text + "\" on the screen");
-}
-
-::testing::AssertionResult count_is(e2e::Session& s, size_t n) {
-    return s.wait_text(22, " Total entries: " + std::to_string(n) + " ");
-}
-
-::testing::AssertionResult add_entry(e2e::Session& s, const std::string& name) {
-    if (auto r = faults::pick_menu_item(s, 2); !r) return r;
-    if (auto r = s.wait_text(17, "Name:", 4); !r) return r;
-    if (auto r = type_into(s, 17, 9, name); !r) return r;
-    s.type(e2e::keys::F1);
-    return ::testing::AssertionSuccess();
-}
 
 mode_t mode_of(const std::string& path) {
     struct stat st {};
@@ -160,7 +141,7 @@ TEST(FaultsPreparedE2E, BackupLinkToAnotherFileCostsOnlyTheBackup) {
     faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(THREE));
     dir.write("profile", BASHRC);
     ASSERT_EQ(::symlink(dir.at("profile").c_str(), dir.at("telvix.bak").c_str()), 0);
-    e2e::Session s(e2e::binary("telvix"), in(dir));
+    e2e::Session s(e2e::binary("telvix"), in_dir(dir));
     ASSERT_TRUE(count_is(s, 3));
     ASSERT_TRUE(add_entry(s, "Dunn"));
     ASSERT_TRUE(count_is(s, 4));
@@ -189,7 +170,7 @@ TEST(FaultsPreparedE2E, BackupThatIsNoFileNeverBlocksASave) {
             ASSERT_EQ(::mkdir(dir.at("telvix.bak").c_str(), 0700), 0);
             dir.write("telvix.bak/kept", "x");
         }
-        e2e::Session s(e2e::binary("telvix"), in(dir));
+        e2e::Session s(e2e::binary("telvix"), in_dir(dir));
         ASSERT_TRUE(count_is(s, 3));
         for (const char* name : {"Dunn", "Evans"}) {
             ASSERT_TRUE(add_entry(s, name));
@@ -264,7 +245,7 @@ TEST(FaultsPreparedE2E, LinkMadeByAnotherUserIsNotFollowed) {
     ASSERT_EQ(::symlink(dir.at("elsewhere").c_str(), dir.at("telvix.dat").c_str()), 0);
     ASSERT_EQ(::lchown(dir.at("telvix.dat").c_str(), 1234, 1234), 0);
     const std::string before = dir.read("elsewhere");
-    e2e::Session s(e2e::binary("telvix"), in(dir));
+    e2e::Session s(e2e::binary("telvix"), in_dir(dir));
     ASSERT_TRUE(count_is(s, 3));
     ASSERT_TRUE(add_entry(s, "Dunn"));
     ASSERT_TRUE(shows(s, NOT_WRITTEN));
@@ -300,7 +281,7 @@ TEST(FaultsPreparedE2E, AnotherUsersDirectoryIsUsedOnlyWhenNamed) {
         ASSERT_EQ(::chmod(dir.path.c_str(), c.mode), 0);
         const std::set<std::string> names = dir.names();
         {
-            e2e::Session s(e2e::binary("telvix"), in(dir));
+            e2e::Session s(e2e::binary("telvix"), in_dir(dir));
             EXPECT_EQ(s.wait_exit(), 2);
             EXPECT_NE(s.output().find(dir.path + " " + c.reason), std::string::npos) << s.output();
             EXPECT_NE(s.output().find("--dir"), std::string::npos) << s.output();
@@ -308,7 +289,7 @@ TEST(FaultsPreparedE2E, AnotherUsersDirectoryIsUsedOnlyWhenNamed) {
         }
         EXPECT_EQ(dir.names(), names);
 
-        e2e::Options named = in(dir);
+        e2e::Options named = in_dir(dir);
         named.cwd = "/";
         named.args = {"--dir", dir.path};
         e2e::Session s(e2e::binary("telvix"), named);
@@ -325,7 +306,7 @@ TEST(FaultsPreparedE2E, AnotherUsersDirectoryIsUsedOnlyWhenNamed) {
     Dir dir;
     faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(THREE));
     ASSERT_EQ(::chmod(dir.path.c_str(), 01777), 0);
-    e2e::Session s(e2e::binary("telvix"), in(dir));
+    e2e::Session s(e2e::binary("telvix"), in_dir(dir));
     ASSERT_TRUE(count_is(s, 3));
     EXPECT_EQ(s.row_text(24).find("This directory"), std::string::npos);
     EXPECT_TRUE(e2e::esc_ends(s));
@@ -352,7 +333,7 @@ TEST(FaultsPreparedE2E, KillDuringAnInPlaceWriteLeavesTheOldOrTheNewList) {
         SCOPED_TRACE("try " + std::to_string(t));
         auto before = faults::parse_list(dir.read("telvix.dat"));
         ASSERT_TRUE(before.has_value());
-        e2e::Session s(e2e::binary("telvix"), in(dir));
+        e2e::Session s(e2e::binary("telvix"), in_dir(dir));
         ASSERT_TRUE(count_is(s, before->size()));
         ASSERT_TRUE(faults::pick_menu_item(s, 4));
         ASSERT_TRUE(s.wait_text(10, "F10=delete    ESC=Quit"));
@@ -381,7 +362,7 @@ TEST(FaultsPreparedE2E, KillDuringAnInPlaceWriteLeavesTheOldOrTheNewList) {
         ASSERT_EQ(s.wait_exit(), 128 + SIGKILL);
 
         // The next start settles it before the list is loaded.
-        e2e::Session next(e2e::binary("telvix"), in(dir));
+        e2e::Session next(e2e::binary("telvix"), in_dir(dir));
         ASSERT_TRUE(next.wait_text(10, faults::MAIN_SCREEN));
         if (on_screen(next, "a save cut short was undone")) ++undone;
         EXPECT_TRUE(e2e::esc_ends(next));
@@ -427,7 +408,7 @@ TEST(FaultsPreparedE2E, AnotherUsersWritableListIsWrittenInPlace) {
     ASSERT_EQ(::chown(dir.path.c_str(), NOBODY, NOBODY), 0);
     for (const char* n : {"TELVIX21.BSV", "telvix.cnf"}) ASSERT_EQ(::chown(dir.at(n).c_str(), NOBODY, NOBODY), 0);
     ASSERT_EQ(::chmod(dir.at("telvix.dat").c_str(), 0666), 0);
-    e2e::Options o = in(dir);
+    e2e::Options o = in_dir(dir);
     o.run_as = NOBODY;
     e2e::Session s(e2e::binary("telvix"), o);
     ASSERT_TRUE(count_is(s, 3));
@@ -462,7 +443,7 @@ TEST(FaultsPreparedE2E, HalfWrittenListIsPutBackAtTheNextStart) {
     dir.write("telvix.dat.old" + dead + ".Ab12Cd", "telvix in-place write " + std::to_string(st.st_dev) + " " +
                                                       std::to_string(st.st_ino) + " " + std::to_string(old.size()) +
                                                       "\n" + old);
-    e2e::Session s(e2e::binary("telvix"), in(dir));
+    e2e::Session s(e2e::binary("telvix"), in_dir(dir));
     ASSERT_TRUE(count_is(s, 3));
     EXPECT_TRUE(s.wait_text(24, "telvix.dat: a save cut short was undone", 2));
     EXPECT_EQ(s.text(12, 4, 5), "Adams");
@@ -482,8 +463,8 @@ TEST(FaultsPreparedE2E, FullListOnAMergedSaveGivesTheRoomMessage) {
     std::vector<Entry> many;
     for (int i = 0; i < 299; ++i) many.push_back({"N" + std::to_string(1000 + i), "", "555"});
     faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(many));
-    e2e::Session a(e2e::binary("telvix"), in(dir));
-    e2e::Session b(e2e::binary("telvix"), in(dir));
+    e2e::Session a(e2e::binary("telvix"), in_dir(dir));
+    e2e::Session b(e2e::binary("telvix"), in_dir(dir));
     ASSERT_TRUE(count_is(a, 299));
     ASSERT_TRUE(count_is(b, 299));
     ASSERT_TRUE(add_entry(a, "Alpha"));
@@ -558,7 +539,7 @@ TEST(FaultsPreparedE2E, EditSavesOverlongFieldsCutToTheirWidths) {
     Dir dir;
     const std::string name(60, 'N'), note(60, 'o'), number(40, '5');
     faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text({{name, note, number}}));
-    e2e::Session s(e2e::binary("telvix"), in(dir));
+    e2e::Session s(e2e::binary("telvix"), in_dir(dir));
     ASSERT_TRUE(count_is(s, 1));
     ASSERT_TRUE(faults::pick_menu_item(s, 3));
     ASSERT_TRUE(s.wait_text(17, std::string(36, 'N'), 9));

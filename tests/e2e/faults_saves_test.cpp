@@ -19,42 +19,22 @@ using faults::Dir;
 using faults::Entry;
 using faults::on_screen;
 using faults::type_into;
+using faults::add_entry;
+using faults::count_is;
+using faults::in_dir;
+using faults::NOT_WRITTEN;
+using faults::shows;
+using faults::THREE;
+using faults::WRONG_DIRECTORY;
 
 constexpr int NOBODY = 65534;
 const char* const DISK_FULL = "PROBLEM!  Your disk is full.  This";
-const char* const NOT_WRITTEN = "PROBLEM!  A file could not be written.";
-const char* const WRONG_DIRECTORY = "PROBLEM!  You are either in the wrong";
 const char* const NO_MEMORY = "PROBLEM!  The Telvix requires more free";
 
-const std::vector<Entry> THREE{{"Adams", "a", "1"}, {"Baker", "b", "2"}, {"Clark", "c", "3"}};
-
-e2e::Options in(const Dir& dir) {
-    e2e::Options o;
-    o.cwd = dir.path;
-    o.env = {{"TELVIX_COM1", dir.at("no-such-device")}};
-    return o;
-}
-
-::testing::AssertionResult shows(e2e::Session& s, const std::string& text) {
-    return s.wait_until([&] { return on_screen(s, text); }, "\"" + text + "\" on the screen");
-}
-
-::testing::AssertionResult count_is(e2e::Session& s, size_t n) {
-    return s.wait_text(22, " Total entries: " + std::to_string(n) + " ");
-}
-
-// From the main screen: the add screen, a name, F1.
-::testing::AssertionResult add_entry(e2e::Session& s, const std::string& name) {
-    if (auto r = faults::pick_menu_item(s, 2); !r) return r;
-    if (auto r = s.wait_text(17, "Name:", 4); !r) return r;
-    if (auto r = type_into(s, 17, 9, name); !r) return r;
-    s.type(e2e::keys::F1);
-    return ::testing::AssertionSuccess();
-}
 
 // The program in dir: Dunn added to its list of three, then ESC.
 ::testing::AssertionResult dunn_added(const Dir& dir) {
-    e2e::Session s(e2e::binary("telvix"), in(dir));
+    e2e::Session s(e2e::binary("telvix"), in_dir(dir));
     if (auto r = count_is(s, 3); !r) return r;
     if (auto r = add_entry(s, "Dunn"); !r) return r;
     if (auto r = count_is(s, 4); !r) return r;
@@ -84,8 +64,8 @@ mode_t mode_of(const std::string& path) {
 TEST(FaultsSavesE2E, TwoInstancesKeepEachOthersChanges) {
     Dir dir;
     faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(THREE));
-    e2e::Session a(e2e::binary("telvix"), in(dir));
-    e2e::Session b(e2e::binary("telvix"), in(dir));
+    e2e::Session a(e2e::binary("telvix"), in_dir(dir));
+    e2e::Session b(e2e::binary("telvix"), in_dir(dir));
     ASSERT_TRUE(count_is(a, 3));
     ASSERT_TRUE(count_is(b, 3));
 
@@ -131,7 +111,7 @@ TEST(FaultsSavesE2E, TwoInstancesKeepEachOthersChanges) {
 TEST(FaultsSavesE2E, WaitMessageIsShownWhileTheSaveWaits) {
     Dir dir;
     faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(THREE));
-    e2e::Session s(e2e::binary("telvix"), in(dir));
+    e2e::Session s(e2e::binary("telvix"), in_dir(dir));
     ASSERT_TRUE(count_is(s, 3));
     int lock = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(lock, 0);
@@ -188,7 +168,7 @@ TEST_P(ProtectedFile, IsNotReplaced) {
     for (const auto& n : dir.names()) ASSERT_EQ(::chown(dir.at(n).c_str(), NOBODY, NOBODY), 0);
     ASSERT_EQ(::chmod(dir.at(c.file).c_str(), c.mode), 0);
     const std::string before = dir.read(c.file);
-    e2e::Options o = in(dir);
+    e2e::Options o = in_dir(dir);
     o.run_as = NOBODY;
     e2e::Session s(e2e::binary("telvix"), o);
     if (c.action != 3) {
@@ -246,7 +226,7 @@ TEST(FaultsSavesE2E, SavesKeepModeOwnerAndGroup) {
     if (root) {
         ASSERT_EQ(::chown(dir.at("telvix.dat").c_str(), 1234, 4321), 0);
     }
-    e2e::Session s(e2e::binary("telvix"), in(dir));
+    e2e::Session s(e2e::binary("telvix"), in_dir(dir));
     ASSERT_TRUE(count_is(s, 3));
     ASSERT_TRUE(add_entry(s, "Dunn"));
     ASSERT_TRUE(count_is(s, 4));
@@ -326,7 +306,7 @@ TEST(FaultsSavesE2E, FileSizeLimitIsAFailedSave) {
     for (int i = 0; i < 40; ++i) many.push_back({"N" + std::to_string(100 + i), std::string(40, 'n'), "555"});
     faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(many));
     const std::string before = dir.read("telvix.dat");
-    e2e::Options o = in(dir);
+    e2e::Options o = in_dir(dir);
     o.limits = {{RLIMIT_FSIZE, static_cast<long long>(before.size() / 2)}};
     e2e::Session s(e2e::binary("telvix"), o);
     ASSERT_TRUE(count_is(s, 40));
@@ -361,7 +341,7 @@ TEST(FaultsSavesE2E, LargeListAndLogAreReadOnlyAsFarAsUsed) {
     bytes += std::string(tail, '\n');
     faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), bytes);
     dir.write("telvix.log", std::string(tail, 'x'));
-    e2e::Session s(e2e::binary("telvix"), in(dir));
+    e2e::Session s(e2e::binary("telvix"), in_dir(dir));
     ASSERT_TRUE(count_is(s, 300));
     const long long read = bytes_read_by(s.pid());
     ASSERT_GT(read, 0);
@@ -396,7 +376,7 @@ TEST(FaultsSavesE2E, HugeListUnderAMemoryLimitIsNeverTakenForNoList) {
     for (int i = 1; i <= 300; ++i) bytes += "Name " + std::to_string(1000 + i) + "\r\nnote\r\n555\r\n";
     bytes += std::string(12u << 20, '\n');
     faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), bytes);
-    e2e::Options o = in(dir);
+    e2e::Options o = in_dir(dir);
     o.limits = {{RLIMIT_AS, 96ll << 20}};
     e2e::Session s(e2e::binary("telvix"), o);
     ASSERT_TRUE(s.wait_until([&] { return on_screen(s, NO_MEMORY) || on_screen(s, faults::MAIN_SCREEN); },
@@ -427,7 +407,7 @@ TEST(FaultsSavesE2E, FifosAreRefusedWithoutBlocking) {
         faults::lay_out(dir, faults::settings("1", "2400", "TYPE", "T"), faults::list_text(THREE));
         ::unlink(dir.at(c.file).c_str());
         ASSERT_EQ(::mkfifo(dir.at(c.file).c_str(), 0644), 0);
-        e2e::Session s(e2e::binary("telvix"), in(dir));
+        e2e::Session s(e2e::binary("telvix"), in_dir(dir));
         ASSERT_TRUE(shows(s, c.screen));
         if (std::string(c.screen) == WRONG_DIRECTORY) {
             EXPECT_EQ(s.wait_exit(), 2);

@@ -244,6 +244,37 @@ inline ::testing::AssertionResult pick_menu_item(e2e::Session& s, int n) {
     return ::testing::AssertionSuccess();
 }
 
+// The list of three most save tests start from, and the problem screens a
+// save can end on.
+inline const std::vector<Entry> THREE{{"Adams", "a", "1"}, {"Baker", "b", "2"}, {"Clark", "c", "3"}};
+inline const char* const NOT_WRITTEN = "PROBLEM!  A file could not be written.";
+inline const char* const WRONG_DIRECTORY = "PROBLEM!  You are either in the wrong";
+
+// The program in dir, its modem a device that is not there.
+inline e2e::Options in_dir(const Dir& dir) {
+    e2e::Options o;
+    o.cwd = dir.path;
+    o.env = {{"TELVIX_COM1", dir.at("no-such-device")}};
+    return o;
+}
+
+inline ::testing::AssertionResult shows(e2e::Session& s, const std::string& text) {
+    return s.wait_until([&] { return on_screen(s, text); }, "\"" + text + "\" on the screen");
+}
+
+inline ::testing::AssertionResult count_is(e2e::Session& s, size_t n) {
+    return s.wait_text(22, " Total entries: " + std::to_string(n) + " ");
+}
+
+// From the main screen: the add screen, a name, F1.
+inline ::testing::AssertionResult add_entry(e2e::Session& s, const std::string& name) {
+    if (auto r = pick_menu_item(s, 2); !r) return r;
+    if (auto r = s.wait_text(17, "Name:", 4); !r) return r;
+    if (auto r = type_into(s, 17, 9, name); !r) return r;
+    s.type(e2e::keys::F1);
+    return ::testing::AssertionSuccess();
+}
+
 inline const char* const CALL_TIMER = "Call timer: ";
 
 // A working directory with one entry, a lock directory of its own and the
