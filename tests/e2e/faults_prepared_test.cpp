@@ -22,6 +22,7 @@ using faults::Entry;
 using faults::on_screen;
 using faults::type_into;
 using faults::add_entry;
+using faults::runnable_by;
 using faults::count_is;
 using faults::in_dir;
 using faults::NOT_WRITTEN;
@@ -380,19 +381,6 @@ TEST(FaultsPreparedE2E, KillDuringAnInPlaceWriteLeavesTheOldOrTheNewList) {
     }
     std::cout << "[ in place ] " << took_new << " writes went through, " << kept_old << " kept the old list, "
               << undone << " half-written lists were put back\n";
-}
-
-// Whether another user may run this program: a build tree inside a private
-// directory cannot be reached by it at all.
-bool runnable_by(int uid, const std::string& path) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(static_cast<uid_t>(uid)) != 0) ::_exit(2);
-        ::_exit(::access(path.c_str(), X_OK) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Another user's list that this user may write (0666), in this user's

@@ -20,6 +20,7 @@ using faults::Entry;
 using faults::on_screen;
 using faults::type_into;
 using faults::add_entry;
+using faults::runnable_by;
 using faults::count_is;
 using faults::in_dir;
 using faults::NOT_WRITTEN;
@@ -140,19 +141,6 @@ struct Protected {
 void PrintTo(const Protected& c, std::ostream* os) { *os << c.what; }
 
 class ProtectedFile : public ::testing::TestWithParam<Protected> {};
-
-// Whether another user may run this program: a build tree inside a private
-// directory cannot be reached by it at all.
-bool runnable_by(int uid, const std::string& path) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(static_cast<uid_t>(uid)) != 0) ::_exit(2);
-        ::_exit(::access(path.c_str(), X_OK) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 TEST_P(ProtectedFile, IsNotReplaced) {
     const Protected& c = GetParam();

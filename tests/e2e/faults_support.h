@@ -250,6 +250,19 @@ inline const std::vector<Entry> THREE{{"Adams", "a", "1"}, {"Baker", "b", "2"}, 
 inline const char* const NOT_WRITTEN = "PROBLEM!  A file could not be written.";
 inline const char* const WRONG_DIRECTORY = "PROBLEM!  You are either in the wrong";
 
+// Whether another user may run this program: a build tree inside a private
+// directory cannot be reached by it at all.
+inline bool runnable_by(int uid, const std::string& path) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(static_cast<uid_t>(uid)) != 0) ::_exit(2);
+        ::_exit(::access(path.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The program in dir, its modem a device that is not there.
 inline e2e::Options in_dir(const Dir& dir) {
     e2e::Options o;
