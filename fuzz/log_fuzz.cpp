@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string record = after.substr(log.size());
     FUZZ_CHECK(record.ends_with("\r\n") && record.find_first_of("\r\n") == record.size() - 2, "not one line");
     // The log's encoding by its first bytes (all of them in a short log).
-    const bool dos_log = size <= 4096 ? !text::valid_utf8(log)
-                                      : app::log_encoding(log.substr(0, 4096)) == text::Encoding::Cp437;
+    const bool dos_log = size < 4096 ? !text::valid_utf8(log)
+                                     : app::log_encoding(log.substr(0, 4096), false) == text::Encoding::Cp437;
     const bool in_cp437 = dos_log && text::fits_cp437(name);
     const std::string shown = in_cp437 ? text::cp437_to_utf8(record) : record;
     FUZZ_CHECK(in_cp437 || text::valid_utf8(record), "a UTF-8 record that is not UTF-8");

@@ -122,3 +122,29 @@ TEST_F(Encodings, TheSortedSaveOrdersNamesOfSeveralScriptsCaseBlind) {
 
 }  // namespace
 }  // namespace entries_test
+
+// The log's encoding from its first bytes. A character cut off by the end
+// of a read that stopped short of the log's end is forgiven; broken bytes
+// are not, nor a cut at the end of the whole log.
+TEST(LogEncoding, IsToldByItsFirstBytes) {
+    using text::Encoding;
+    const std::string line = " \xE2\x95\x90\xE2\x95\x90";  // " ══" in UTF-8
+    struct Case {
+        std::string head;
+        bool whole;
+        Encoding want;
+    } const cases[] = {
+        {line, true, Encoding::Utf8},
+        {line, false, Encoding::Utf8},
+        {" \xCD\xCD", true, Encoding::Cp437},                 // " ══" in code page 437
+        {line + "\xE2\x95", false, Encoding::Utf8},           // cut inside a character
+        {line + "\xE2\x95", true, Encoding::Cp437},           // the log itself ends there
+        {line + "\xC3\xE2\xF3", false, Encoding::Cp437},      // broken, not cut
+        {line + "\xC3\xA9\x95", false, Encoding::Cp437},      // a stray continuation byte
+        {line + "\xF0\x9F\x98", false, Encoding::Utf8},       // three of an emoji's four
+        {line + "\xC3", false, Encoding::Utf8},
+        {std::string("\x95\x95"), false, Encoding::Cp437},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::log_encoding(c.head, c.whole), c.want) << ::testing::PrintToString(c.head) << " whole=" << c.whole;
+}

@@ -29,9 +29,12 @@ plat::FilePort& files() {
     return *f;
 }
 
-// The first bytes of the log, enough to tell its encoding by.
+// The first bytes of the log, enough to tell its encoding by; fewer only
+// when that is the whole log.
+constexpr size_t LOG_HEAD_BYTES = 4096;
+
 std::string log_head() {
-    std::string head(4096, '\0');
+    std::string head(LOG_HEAD_BYTES, '\0');
     size_t got = 0;
     try {
         const std::unique_ptr<plat::FilePort::Reader> log = files().open_reader(LOG_NAME);
@@ -130,7 +133,8 @@ Step FINISHED() {
     // a size limit) the disk-full screen says so rather than the record
     // being lost unseen.
     set_trap(Trap::DISKFULL);
-    files().append(LOG_NAME, log_bytes(record, log_encoding(log_head())));
+    const std::string head = log_head();
+    files().append(LOG_NAME, log_bytes(record, log_encoding(head, head.size() < LOG_HEAD_BYTES)));
     set_trap(Trap::MENUERR);
     close_all();
     return Step::INIT;

@@ -44,13 +44,23 @@ std::string take_encoding_notice() {
     return n;
 }
 
-text::Encoding log_encoding(std::string_view head) {
-    // A sequence cut by the end of what was read is no sign of code page 437.
-    for (size_t cut = 0; cut <= 3 && cut <= head.size(); ++cut) {
-        if (cut > 0 && static_cast<uint8_t>(head[head.size() - cut]) < 0xC0) continue;
-        if (text::valid_utf8(head.substr(0, head.size() - cut))) return text::Encoding::Utf8;
+text::Encoding log_encoding(std::string_view head, bool whole) {
+    if (text::valid_utf8(head)) return text::Encoding::Utf8;
+    if (whole) return text::Encoding::Cp437;
+    // The read may have stopped inside the last character: an unfinished
+    // sequence at the very end is no sign of code page 437, but only one
+    // that a longer read could have finished.
+    size_t lead = head.size();
+    size_t continuations = 0;
+    while (continuations < 3 && lead > 0 && (static_cast<uint8_t>(head[lead - 1]) & 0xC0) == 0x80) {
+        --lead;
+        ++continuations;
     }
-    return text::Encoding::Cp437;
+    if (lead == 0) return text::Encoding::Cp437;
+    const auto first = static_cast<uint8_t>(head[lead - 1]);
+    const size_t needs = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+    if (continuations >= needs) return text::Encoding::Cp437;
+    return text::valid_utf8(head.substr(0, lead - 1)) ? text::Encoding::Utf8 : text::Encoding::Cp437;
 }
 
 std::string log_bytes(std::string_view utf8, text::Encoding log) {

@@ -32,8 +32,9 @@ std::string file_bytes(std::string_view utf8, text::FileEncoding& enc, const cha
 std::string take_encoding_notice();
 
 // The encoding of the call log, told by its first bytes: code page 437
-// when they are not UTF-8.
-text::Encoding log_encoding(std::string_view head);
+// when they are not UTF-8. Unless head is the whole log, a character cut
+// off by its end is not held against it.
+text::Encoding log_encoding(std::string_view head, bool whole);
 
 // One record (or header) of the call log in the log's encoding: code page
 // 437 for such a log while the record fits it, else UTF-8.
