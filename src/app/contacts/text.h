@@ -4,10 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "text/codec.h"
+#include "text/unicode.h"
+
 namespace contacts::text {
 
-bool valid_utf8(std::string_view s);
-void append_utf8(std::string& out, char32_t cp);
+// Strict UTF-8 and one code point written as UTF-8: the program's own.
+using ::text::append_utf8;
+using ::text::valid_utf8;
 
 // Bytes of a single-byte set as UTF-8: ISO-8859-1 maps each byte to the
 // code point of its value; Windows-1252 differs in 0x80-0x9F (the bytes it
