@@ -13,6 +13,7 @@
 // (a byte-order mark skipped), else as code page 437, and composed; a save
 // writes them back in that encoding while it can hold them.
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 #include <cctype>
 #include <cstddef>
@@ -228,23 +229,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            "an edit with a name was not saved\n" + seen);
             } else {
                 // Saved: the list holds the same entries but the edited one,
-                // which holds what the screen gave back.
+                // which holds what the screen gave back. The save sorts, so
+                // the edited entry is found as the one the saved list holds
+                // beyond the others (of two equal entries either may be the
+                // one edited).
                 FUZZ_CHECK(h.read_file("telvix.bak") == file, "the backup is not the list before");
-                std::vector<Entry> want = g_loaded;
-                const Entry edited{app::NME[g_chosen], app::DESC[g_chosen], app::PHONE[g_chosen]};
-                want[static_cast<size_t>(g_chosen - 1)] = edited;
+                const Entry before = g_loaded[static_cast<size_t>(g_chosen - 1)];
+                std::vector<Entry> others = g_loaded;
+                others.erase(others.begin() + (g_chosen - 1));
+                std::sort(others.begin(), others.end());
+                std::vector<Entry> got = saved_entries(after);
+                std::sort(got.begin(), got.end());
+                std::vector<Entry> beyond;
+                std::set_difference(got.begin(), got.end(), others.begin(), others.end(), std::back_inserter(beyond));
+                FUZZ_CHECK(got.size() == g_loaded.size() && beyond.size() == 1,
+                           "the saved list lost or changed an entry\n" + seen);
                 // The name and note fields were edited and hold at most
                 // their widths; the number was not visited and keeps its
                 // text, however long, short of blanks at its ends.
-                const Entry& before = g_loaded[static_cast<size_t>(g_chosen - 1)];
+                const Entry& edited = beyond[0];
                 FUZZ_CHECK(!edited.name.empty() && text::width(edited.name) <= 36 && text::width(edited.note) <= 44 &&
                                edited.number.size() <= before.number.size(),
                            "an edited entry longer than its fields: " + edited.name + " / " + edited.note +
                                " / " + edited.number);
-                std::vector<Entry> got = saved_entries(after);
-                std::sort(want.begin(), want.end());
-                std::sort(got.begin(), got.end());
-                FUZZ_CHECK(got == want, "the saved list lost or changed an entry\n" + seen);
             }
         } else if (path == Path::DIAL) {
             FUZZ_CHECK(fuzz::passed(app::Step::SET4DIAL) && fuzz::passed(app::Step::INITMODEM), seen);
