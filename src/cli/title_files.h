@@ -36,6 +36,7 @@ public:
     void append(const std::string& name, std::string_view data) override { dir_.append(name, data); }
     void remove(const std::string& name) override { dir_.remove(name); }
     std::string path_of(const std::string& name) override { return dir_.path_of(name); }
+    std::unique_ptr<PrivateCopy> private_copy(const std::string& name) override { return dir_.private_copy(name); }
 
     // The title image to use: the working directory's, else the first of the
     // places that exists; "" when there is none.

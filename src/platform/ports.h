@@ -253,6 +253,22 @@ struct FilePort {
     // Opens the file for reading; throws as read_all does when it cannot.
     // The plain version reads it whole first.
     virtual std::unique_ptr<Reader> open_reader(const std::string& name);
+
+    // A file of the user's alone, outside the working directory, for
+    // another program to read (the log converted for a viewer). It is made
+    // new under the given bare name in a directory of its own that nobody
+    // else may enter, and goes when the object does, or when the program
+    // ends. write() throws Failure.
+    struct PrivateCopy {
+        virtual ~PrivateCopy() = default;
+        virtual void write(std::string_view bytes) = 0;
+        virtual std::string path() const = 0;
+    };
+    // Throws when none can be made; the plain version never can.
+    virtual std::unique_ptr<PrivateCopy> private_copy(const std::string& name) {
+        (void)name;
+        throw Failure("no place for a private copy");
+    }
 };
 
 // Running other programs on the terminal (the display is suspended by the
@@ -266,6 +282,9 @@ struct CommandPort {
     // when it cannot be started.
     virtual bool run(const std::string& program, const std::vector<std::string>& args,
                      std::string& reason) = 0;
+    // Whether programs run here read text as UTF-8 (the locale's character
+    // set is), as a modern terminal's programs do.
+    virtual bool runs_in_utf8() { return true; }
 };
 
 struct Platform {

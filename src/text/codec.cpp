@@ -107,6 +107,12 @@ std::string decode_line(std::string_view line) {
     return valid_utf8(line) ? std::string(line) : cp437_to_utf8(line);
 }
 
+std::string LineDecoder::decoded(std::string_view line) {
+    if (valid_utf8(line)) return std::string(line);
+    cp437_seen_ = true;
+    return cp437_to_utf8(line);
+}
+
 std::string LineDecoder::feed(std::string_view piece) {
     std::string out;
     size_t start = 0;
@@ -118,7 +124,7 @@ std::string LineDecoder::feed(std::string_view piece) {
             start = piece.size();
         } else {
             held_.append(piece.substr(0, end + 1));
-            out += decode_line(held_);
+            out += decoded(held_);
             held_.clear();
             start = end + 1;
         }
@@ -132,7 +138,7 @@ std::string LineDecoder::feed(std::string_view piece) {
     }
     for (size_t i = start; i < piece.size(); ++i) {
         if (piece[i] != '\n' && piece[i] != '\r') continue;
-        out += decode_line(piece.substr(start, i + 1 - start));
+        out += decoded(piece.substr(start, i + 1 - start));
         start = i + 1;
     }
     held_.append(piece.substr(start));
@@ -148,14 +154,14 @@ std::string LineDecoder::feed(std::string_view piece) {
             if (len > back) cut = held_.size() - back;
             break;
         }
-        out += decode_line(std::string_view(held_).substr(0, cut));
+        out += decoded(std::string_view(held_).substr(0, cut));
         held_.erase(0, cut);
     }
     return out;
 }
 
 std::string LineDecoder::finish() {
-    std::string out = decode_line(held_);
+    std::string out = decoded(held_);
     held_.clear();
     return out;
 }

@@ -62,9 +62,14 @@ class LineDecoder {
 public:
     std::string feed(std::string_view piece);   // the decoded lines ended so far, with their ends
     std::string finish();                       // the last line without an end
+    // Whether a line so far was not UTF-8 and was read as code page 437.
+    bool cp437_seen() const { return cp437_seen_; }
+
 private:
     static constexpr size_t MAX_HELD = 65536;
+    std::string decoded(std::string_view line);
     std::string held_;
+    bool cp437_seen_ = false;
 };
 
 }  // namespace text

@@ -184,6 +184,10 @@ TEST(WorkDir, TitleFilesHandEveryOperationToTheWorkingDirectory) {
             calls.push_back("reader " + n);
             return nullptr;
         }
+        std::unique_ptr<PrivateCopy> private_copy(const std::string& n) override {
+            calls.push_back("private " + n);
+            return nullptr;
+        }
     } dir;
     cli::TitleFiles files(dir, {});
     files.lock_saves();
@@ -195,10 +199,11 @@ TEST(WorkDir, TitleFilesHandEveryOperationToTheWorkingDirectory) {
     files.remove("telvix.dat");
     EXPECT_EQ(files.path_of("telvix.log"), "telvix.log");
     files.open_reader("telvix.dat");
+    files.private_copy("telvix.log");
     files.unlock_saves();
     EXPECT_EQ(dir.calls, (std::vector<std::string>{"lock", "copy telvix.dat telvix.bak", "kinds", "recover telvix.dat", "replace telvix.dat",
                                                    "append telvix.log", "remove telvix.dat", "path telvix.log",
-                                                   "reader telvix.dat", "unlock"}));
+                                                   "reader telvix.dat", "private telvix.log", "unlock"}));
 }
 
 TEST(WorkDir, TitleImageMissingEverywhereNamesEveryPathTried) {

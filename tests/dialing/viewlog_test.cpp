@@ -1,5 +1,10 @@
 // Viewing the call log: the built-in listing, another viewer run as a
 // program without a shell, and the log that is not there yet.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
 #include "dialing/dial_fixture.h"
 
 namespace dialtest {
@@ -10,6 +15,11 @@ struct Recording : plat::CommandPort {
     std::string program;
     std::vector<std::string> args;
     bool start_ok = true;
+    bool utf8 = true;   // programs run here read UTF-8
+    // What the viewer found at the path it was given: the bytes, the
+    // file's mode and its directory's.
+    std::string seen;
+    mode_t file_mode = 0, dir_mode = 0;
     bool throw_on_clear = false;
     plat::headless::FakeDisplay* display = nullptr;
     bool suspended_while_running = false;
@@ -25,8 +35,18 @@ struct Recording : plat::CommandPort {
         program = prog;
         args = a;
         suspended_while_running = display && display->suspended;
+        seen = h_read(a.back());
+        struct stat st {};
+        file_mode = ::stat(a.back().c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+        const std::string dir = a.back().substr(0, a.back().rfind('/'));
+        dir_mode = ::stat(dir.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
         if (!start_ok) reason = "No such file or directory";
         return start_ok;
+    }
+    bool runs_in_utf8() override { return utf8; }
+    static std::string h_read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 };
 
@@ -93,7 +113,7 @@ TEST_F(ViewLog, LongLogIsListedInPieces) {
 }
 
 TEST_F(ViewLog, OtherViewersRunAsProgramsOnTheLogsPath) {
-    h.write_file("telvix.log", content);
+    h.write_file("telvix.log", listed);
     struct Case {
         const char* viewer;
         const char* program;
@@ -117,7 +137,74 @@ TEST_F(ViewLog, OtherViewersRunAsProgramsOnTheLogsPath) {
         EXPECT_TRUE(rec.suspended_while_running) << c.viewer;
         EXPECT_FALSE(h.display.suspended) << c.viewer;
     }
-    EXPECT_EQ(h.read_file("telvix.log"), content);
+    EXPECT_EQ(h.read_file("telvix.log"), listed);
+}
+
+// A viewer that reads UTF-8 is given a log holding code page 437 (an old
+// log, records of the DOS program) as a private copy in UTF-8, decoded line
+// by line as the built-in listing does; it goes once the viewer is done. A
+// log all in UTF-8, or a viewer that does not read UTF-8, gets the log.
+TEST_F(ViewLog, ViewerReadingUtf8GetsAPrivateUtf8CopyOfALogWithCodePage437) {
+    const std::string old = " Name\r\n " + std::string(78, '\xCD') + "\r\n Z\x81rich\r\n";
+    const std::string old_utf8 = " Name\r\n " + [] {
+        std::string r;
+        for (int i = 0; i < 78; ++i) r += "═";
+        return r;
+    }() + "\r\n Zürich\r\n";
+    // A long log whose only line of code page 437 comes after the first
+    // piece read.
+    std::string late = listed;
+    while (late.size() < 200000) late += " " + std::string(77, 'a') + "\r\n";
+    const std::string late_utf8 = late + " Caf\xC3\xA9\r\n";
+    late += " Caf\x82\r\n";
+    struct Case {
+        const char* what;
+        std::string log;
+        bool utf8;
+        std::string seen;   // what the viewer reads; the log itself when it is given the log
+        bool copy;
+    } cases[] = {
+        {"an old log", old, true, old_utf8, true},
+        {"a record of the DOS program in a UTF-8 log", content, true, listed, true},
+        {"code page 437 late in a long log", late, true, late_utf8, true},
+        {"an old log ended by an end-of-file byte", old + "\x1a\xFF junk", true, old_utf8, true},
+        {"a log all in UTF-8", listed, true, listed, false},
+        {"an old log, the viewer not in UTF-8", old, false, old, false},
+    };
+    app::VIEWER = "less";
+    for (const Case& c : cases) {
+        h.write_file("telvix.log", c.log);
+        rec.utf8 = c.utf8;
+        rec.calls.clear();
+        EXPECT_EQ(run_from(Step::VIEWLOG), Step::INIT) << c.what;
+        EXPECT_EQ(rec.calls, (std::vector<std::string>{"cls", "run"})) << c.what;
+        ASSERT_EQ(rec.args.size(), 1u) << c.what;
+        EXPECT_EQ(rec.seen, c.seen) << c.what;
+        EXPECT_EQ(h.read_file("telvix.log"), c.log) << c.what;
+        if (!c.copy) {
+            EXPECT_EQ(rec.args[0], log_path()) << c.what;
+            continue;
+        }
+        const std::string& copy = rec.args[0];
+        EXPECT_NE(copy, log_path()) << c.what;
+        EXPECT_EQ(copy.substr(copy.rfind('/')), "/telvix.log") << "a viewer shows the log's own name";
+        EXPECT_EQ(rec.file_mode, 0600u) << c.what;
+        EXPECT_EQ(rec.dir_mode, 0700u) << c.what;
+        struct stat st {};
+        EXPECT_NE(::stat(copy.c_str(), &st), 0) << c.what << ": the copy is left";
+        EXPECT_NE(::stat(copy.substr(0, copy.rfind('/')).c_str(), &st), 0) << c.what << ": its directory is left";
+    }
+}
+
+// With nowhere to put a copy the viewer is given the log as it is.
+TEST_F(ViewLog, ViewerGetsTheLogItselfWhenNoCopyCanBeMade) {
+    const std::string old = " Name\r\n Z\x81rich\r\n";
+    h.write_file("telvix.log", old);
+    h.files->set_copy_base(h.dir + "/no-such-directory");
+    app::VIEWER = "less";
+    EXPECT_EQ(run_from(Step::VIEWLOG), Step::INIT);
+    EXPECT_EQ(rec.args, (std::vector<std::string>{log_path()}));
+    EXPECT_EQ(rec.seen, old);
 }
 
 TEST_F(ViewLog, ViewerThatCannotStartShowsWhyUntilAKey) {

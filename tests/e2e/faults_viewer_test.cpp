@@ -1,6 +1,9 @@
-// Faults of the log viewer setting: shell metacharacters in it, and what the
-// viewer inherits from the program.
+// Faults of the log viewer setting: shell metacharacters in it, what the
+// viewer inherits from the program, and the UTF-8 copy of an old log that
+// it reads.
 #include <sys/stat.h>
+
+#include <filesystem>
 
 #include <cctype>
 #include <iostream>
@@ -75,10 +78,13 @@ TEST(FaultsViewerE2E, ViewerGetsItsWordsAndNoDescriptorOfTheLine) {
     c.dir.write("telvix.cnf", faults::settings("1", "2400", "FDLIST $(touch Q) ;rm -rf x 'a b'", "T"));
     c.dir.write("telvix.log", log_text());
 
+    const std::string tmp = c.dir.make_subdir("tmp");
     e2e::Options opts = c.options();
     const char* path = std::getenv("PATH");
     opts.env.push_back({"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")});
     opts.env.push_back({"FAULTS_OUT", out});
+    opts.env.push_back({"TMPDIR", tmp});
+    opts.env.push_back({"XDG_RUNTIME_DIR", ""});
     // What the program is given by whoever starts it (here: this test) it
     // passes on as it came; the terminal takes the place of 0, 1 and 2.
     std::map<int, std::string> inherited = faults::descriptors(::getpid());
@@ -100,7 +106,11 @@ TEST(FaultsViewerE2E, ViewerGetsItsWordsAndNoDescriptorOfTheLine) {
     s.type(e2e::keys::Esc);
     EXPECT_EQ(s.wait_exit(), 0);
 
-    EXPECT_EQ(c.dir.read("out/args"), "$(touch\nQ)\n;rm\n-rf\nx\n'a\nb'\ntelvix.log\n");
+    // The log holds code page 437: the viewer reads a UTF-8 copy of it.
+    const std::string args = c.dir.read("out/args");
+    const std::string words = "$(touch\nQ)\n;rm\n-rf\nx\n'a\nb'\n";
+    EXPECT_EQ(args.substr(0, words.size()), words);
+    EXPECT_EQ(args.rfind(tmp + "/telvix-view-", 0 + words.size()), words.size()) << args;
     EXPECT_FALSE(c.dir.has("Q"));
     EXPECT_EQ(c.dir.read("out/locks"), "") << "the lock is still held while the viewer runs";
 
@@ -123,6 +133,139 @@ TEST(FaultsViewerE2E, ViewerGetsItsWordsAndNoDescriptorOfTheLine) {
         if (inherited.count(fd) && inherited[fd] == target) continue;
         // Else only the listing's own look at its descriptors may be there.
         EXPECT_EQ(target.rfind("/proc/", 0), 0u) << "descriptor " << fd << " leaked: " << target << "\n" << fds;
+    }
+}
+
+// What a viewer of the test's own reports: its last argument, what that
+// file holds and the modes of the file and of its directory; with wait set
+// it then shows a line and waits for a line typed to it.
+void reporter_script(const Dir& dir, const std::string& out, bool wait) {
+    std::string s = "#!/bin/sh\n"
+                    "for a; do last=$a; done\n"
+                    "printf '%s' \"$last\" > '" + out + "/path'\n"
+                    "cat \"$last\" > '" + out + "/content'\n"
+                    "stat -c %a \"$last\" \"$(dirname \"$last\")\" > '" + out + "/modes'\n";
+    if (wait) s += "printf 'VIEWER SHOWS THE LOG\\n'\nread answer\n";
+    dir.write("reporter", s);
+    ::chmod(dir.at("reporter").c_str(), 0755);
+}
+
+// An old log of the DOS program: its rule and a name in code page 437.
+std::string old_log() { return log_text() + " Z\x81rich\r\n"; }
+std::string old_log_in_utf8() {
+    std::string rule;
+    for (int i = 0; i < 78; ++i) rule += "\u2550";
+    return " Name" + std::string(41, ' ') + "Date           Time       Length\r\n " + rule + "\r\n Z\u00fcrich\r\n";
+}
+
+struct ViewerRun {
+    Dir dir;
+    std::string tmp = dir.make_subdir("tmp");
+    std::string out = dir.make_subdir("out");
+
+    explicit ViewerRun(bool wait) {
+        faults::lay_out(dir, faults::settings("1", "2400", "REPORTER", "T"),
+                        faults::list_text({{"Adams", "the first", "555-0001"}}));
+        dir.write("telvix.log", old_log());
+        reporter_script(dir, out, wait);
+    }
+    e2e::Options options(const std::string& locale = "C.UTF-8") const {
+        e2e::Options o;
+        o.cwd = dir.path;
+        const char* path = std::getenv("PATH");
+        o.env = {{"PATH", dir.path + ":" + (path ? path : "/usr/bin:/bin")},
+                 {"TMPDIR", tmp},
+                 {"XDG_RUNTIME_DIR", ""},
+                 {"LANG", locale},
+                 {"LC_ALL", locale}};
+        return o;
+    }
+    std::set<std::string> in_tmp() const {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(tmp)) names.insert(e.path().filename().string());
+        return names;
+    }
+};
+
+// In a UTF-8 locale a viewer reads an old code page 437 log as UTF-8: it is
+// given a copy that only the user may read, in a directory of its own,
+// which is gone once the viewer is done; the log itself is untouched. In
+// the C locale it is given the log.
+TEST(FaultsViewerE2E, OldLogIsViewedAsAPrivateUtf8CopyThatGoesAfter) {
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        ViewerRun r(false);
+        e2e::Session s(e2e::binary("telvix"), r.options(locale));
+        ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
+        ASSERT_TRUE(view_log(s));
+        ASSERT_TRUE(s.wait_until([&] { return r.dir.has("out/modes") && !r.dir.read("out/modes").empty(); },
+                                 "the viewer's report"));
+        ASSERT_TRUE(faults::back_to_main(s));
+        s.type(e2e::keys::Esc);
+        EXPECT_EQ(s.wait_exit(), 0);
+
+        EXPECT_EQ(r.dir.read("telvix.log"), old_log());
+        if (std::string(locale) == "C") {
+            EXPECT_EQ(r.dir.read("out/path"), "telvix.log");
+            EXPECT_EQ(r.dir.read("out/content"), old_log());
+            continue;
+        }
+        EXPECT_EQ(r.dir.read("out/path").rfind(r.tmp + "/telvix-view-", 0), 0u) << r.dir.read("out/path");
+        EXPECT_EQ(r.dir.read("out/content"), old_log_in_utf8());
+        EXPECT_EQ(r.dir.read("out/modes"), "600\n700\n");
+        EXPECT_TRUE(r.in_tmp().empty()) << "the copy is left";
+    }
+}
+
+// Ended by a signal while the viewer runs, the program takes the viewer
+// and the copy with it. Killed outright it cannot: the copy, closed to
+// others, stays until the program next makes one.
+TEST(FaultsViewerE2E, EndedWhileTheViewerRunsLeavesNoCopy) {
+    for (int sig : {SIGTERM, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(strsignal(sig));
+        ViewerRun r(true);
+        pid_t viewer = 0;
+        {
+            e2e::Session s(e2e::binary("telvix"), r.options());
+            ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
+            const pid_t prog = faults::started_since("telvix", {});
+            ASSERT_GT(prog, 0);
+            ASSERT_TRUE(view_log(s));
+            ASSERT_TRUE(s.wait_until([&] { return faults::on_screen(s, "VIEWER SHOWS THE LOG"); }, "the viewer"));
+            std::istringstream children(faults::slurp("/proc/" + std::to_string(prog) + "/task/" +
+                                                      std::to_string(prog) + "/children"));
+            children >> viewer;
+            ASSERT_GT(viewer, 0);
+            s.signal(sig);
+            EXPECT_EQ(s.wait_exit(), 128 + sig);
+            if (sig != SIGKILL) {
+                EXPECT_TRUE(s.wait_until([&] { return !faults::alive(viewer); }, "the viewer gone"));
+                EXPECT_TRUE(r.in_tmp().empty()) << "the copy is left";
+                continue;
+            }
+            // Killed: the viewer is an orphan now, and ends here.
+            ::kill(viewer, SIGKILL);
+            EXPECT_TRUE(s.wait_until([&] { return !faults::alive(viewer); }, "the viewer gone"));
+        }
+        ASSERT_EQ(r.in_tmp().size(), 1u);
+        const std::string left = r.tmp + "/" + *r.in_tmp().begin();
+        struct stat st {};
+        ASSERT_EQ(::stat(left.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+        // The next view clears what the killed program left.
+        reporter_script(r.dir, r.out, false);
+        std::filesystem::remove(r.dir.at("out/modes"));
+        e2e::Session s(e2e::binary("telvix"), r.options());
+        ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
+        ASSERT_TRUE(view_log(s));
+        ASSERT_TRUE(s.wait_until([&] { return r.dir.has("out/modes") && !r.dir.read("out/modes").empty(); },
+                                 "the viewer's report"));
+        ASSERT_TRUE(faults::back_to_main(s));
+        s.type(e2e::keys::Esc);
+        EXPECT_EQ(s.wait_exit(), 0);
+        EXPECT_TRUE(r.in_tmp().empty()) << "the killed program's copy is left";
+        EXPECT_EQ(r.dir.read("telvix.log"), old_log());
     }
 }
 

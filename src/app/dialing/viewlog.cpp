@@ -1,6 +1,8 @@
 // Viewing the call log. The terminal is handed over while the log is shown:
 // "TYPE", in any case, is the program's own listing followed by a key wait; any other
-// viewer is a program run directly (no shell) on the log file.
+// viewer is a program run directly (no shell) on the log file, or on a
+// UTF-8 copy of it where the log holds code page 437 and the viewer reads
+// UTF-8.
 #include <cctype>
 #include <memory>
 #include <string_view>
@@ -59,29 +61,72 @@ private:
     plat::DisplayPort* d_;
 };
 
-// The log goes to the terminal a piece at a time, however long it has
-// grown; an end-of-file byte ends the listing, as it ends the text. Each
-// line is decoded on its own: a log may hold records in both encodings.
-void list_in_pieces(plat::FilePort::Reader& log, plat::CommandPort& commands) {
+// The log a piece at a time, however long it has grown, each line decoded on
+// its own (a log may hold records in both encodings), handed to out as
+// UTF-8; an end-of-file byte ends it, as it ends the text. Stops early, with
+// false, once stop() says so after a piece.
+template <class Out, class Stop>
+bool decode_in_pieces(plat::FilePort::Reader& log, text::LineDecoder& lines, Out out, Stop stop) {
     std::vector<char> piece(65536);
-    text::LineDecoder lines;
-    for (bool first = true;; first = false) {
+    for (;;) {
         const size_t n = log.read(piece.data(), piece.size());
-        if (n == 0) {
-            const std::string last = lines.finish();
-            if (first || !last.empty()) commands.list_text(last);   // an empty log is listed as nothing
-            return;
-        }
         std::string_view bytes(piece.data(), n);
         const size_t eof = bytes.find('\x1a');
         const std::string decoded = lines.feed(bytes.substr(0, eof));
-        if (!decoded.empty()) commands.list_text(decoded);
-        if (eof != std::string_view::npos) {
+        if (!decoded.empty()) out(decoded);
+        if (n == 0 || eof != std::string_view::npos) {
             const std::string last = lines.finish();
-            if (!last.empty()) commands.list_text(last);
-            return;
+            if (!last.empty()) out(last);
+            return true;
         }
+        if (stop()) return false;
     }
+}
+
+void list_in_pieces(plat::FilePort::Reader& log, plat::CommandPort& commands) {
+    text::LineDecoder lines;
+    bool listed = false;
+    decode_in_pieces(
+        log, lines,
+        [&](std::string_view t) {
+            commands.list_text(t);
+            listed = true;
+        },
+        [] { return false; });
+    if (!listed) commands.list_text("");   // an empty log is listed as nothing
+}
+
+// What an external viewer is given: the log itself, or, where the viewer
+// reads UTF-8 and the log holds lines of code page 437 (an old log, or
+// records of the DOS program), a private copy of it in UTF-8, which goes
+// when the viewer is done. Should no copy be possible (no room, no
+// temporary directory) the viewer gets the log as it is.
+struct ViewedLog {
+    std::string path;
+    std::unique_ptr<plat::FilePort::PrivateCopy> copy;
+};
+
+ViewedLog log_for_viewer(plat::FilePort& files, plat::CommandPort& commands) {
+    ViewedLog viewed{files.path_of(LOG_NAME), nullptr};
+    if (!commands.runs_in_utf8()) return viewed;
+    {
+        // A look through it first: a log all in UTF-8 needs no copy.
+        std::unique_ptr<plat::FilePort::Reader> log = files.open_reader(LOG_NAME);
+        text::LineDecoder lines;
+        decode_in_pieces(*log, lines, [](std::string_view) {}, [&] { return lines.cp437_seen(); });
+        if (!lines.cp437_seen()) return viewed;
+    }
+    try {
+        std::unique_ptr<plat::FilePort::PrivateCopy> copy = files.private_copy(LOG_NAME);
+        std::unique_ptr<plat::FilePort::Reader> log = files.open_reader(LOG_NAME);
+        text::LineDecoder lines;
+        decode_in_pieces(*log, lines, [&](std::string_view t) { copy->write(t); }, [] { return false; });
+        viewed.path = copy->path();
+        viewed.copy = std::move(copy);
+    } catch (const plat::Failure&) {
+        // The log as it is, as a viewer has always been given it.
+    }
+    return viewed;
 }
 
 }  // namespace
@@ -105,7 +150,8 @@ Step VIEWLOG() {
         // lower case, its arguments are passed as written.
         std::string program = lower(words[0]);
         std::vector<std::string> args(words.begin() + 1, words.end());
-        args.push_back(p.files->path_of(LOG_NAME));
+        const ViewedLog viewed = log_for_viewer(*p.files, *p.commands);
+        args.push_back(viewed.path);
         std::string reason;
         if (!p.commands->run(program, args, reason)) {
             p.commands->list_text("Cannot start " + words[0] + ": " + reason + "\r\n");

@@ -64,6 +64,8 @@ std::string TerminalCommands::listing(std::string_view text, bool utf8) {
 
 void TerminalCommands::list_text(std::string_view utf8) { put(listing(utf8, utf8_charset())); }
 
+bool TerminalCommands::runs_in_utf8() { return utf8_charset(); }
+
 namespace {
 
 // Waits until fd has input or a signal has come; false when a signal did.

@@ -35,6 +35,8 @@ public:
     // ignores them, the child has them at their defaults).
     bool run(const std::string& program, const std::vector<std::string>& args,
              std::string& reason) override;
+    // Whether the locale's character set is UTF-8.
+    bool runs_in_utf8() override;
 
     // The bytes list_text writes for a text: UTF-8, or ASCII without utf8.
     static std::string listing(std::string_view text, bool utf8 = true);

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/private_copy.h"
 #include "platform/write_all.h"
 
 namespace plat {
@@ -626,6 +627,10 @@ int64_t SystemClock::monotonic_ms() {
     struct timespec ts {};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::unique_ptr<FilePort::PrivateCopy> PosixFiles::private_copy(const std::string& name) {
+    return make_private_copy(copy_base_.empty() ? private_copy_base() : copy_base_, name);
 }
 
 }  // namespace plat

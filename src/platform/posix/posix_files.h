@@ -27,6 +27,9 @@ public:
     void lock_saves() override;
     void unlock_saves() override;
     std::unique_ptr<Reader> open_reader(const std::string& name) override;
+    std::unique_ptr<PrivateCopy> private_copy(const std::string& name) override;
+    // Where private copies go; private_copy_base() while none is set.
+    void set_copy_base(std::string base) { copy_base_ = std::move(base); }
 
 private:
     // model: the file whose mode, owner and group the new file takes (the
@@ -39,6 +42,7 @@ private:
     int lock_fd_ = -1;
     int lock_depth_ = 0;
     KindCheck kind_check_ = nullptr;
+    std::string copy_base_;
 };
 
 // The broken-down time of the C library as the program's LocalTime.
