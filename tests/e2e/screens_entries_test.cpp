@@ -46,6 +46,11 @@ TEST_F(EntryScreens, EditWindowHoldsTheHighlightedEntryAndSavesInNameOrder) {
     ASSERT_TRUE(bar_to(14));   // Baker, the third in the file
     ASSERT_TRUE(pick_option(t, 3));
     ASSERT_TRUE(t.wait_text(17, "Name:", 4));
+    // The window is read once the whole of it has arrived: its last field
+    // drawn and the cursor put in the first.
+    ASSERT_TRUE(t.wait_until(
+        [&] { return t.text(21, 11, 8) == "555-0002" && t.cursor_row() == 17 && t.cursor_col() == 9; },
+        "the edit window drawn whole"));
 
     // Window 2 at rows 15-23, columns 2-54, with its title on the top border.
     EXPECT_EQ(t.text(15, centred_col(3, 53, 15), 15), " Edit an entry ") << t.dump();
