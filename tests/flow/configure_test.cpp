@@ -235,6 +235,33 @@ TEST_F(Configure, SaveReplacesTheSettingsFileWhole) {
     EXPECT_EQ(h.read_file("telvix.cnf"), "2\r\n1200\r\nTYPE\r\nT\r\n");
 }
 
+// The port field is one cell wide, and a mark joins the digit in that cell:
+// a port taken is saved as its digit alone, so the file holds a plain port
+// number whatever its first line carried.
+TEST_F(Configure, PortWithAMarkOnItsDigitIsSavedAsTheDigit) {
+    for (const auto& [first_line, saved] : {std::pair<std::string, std::string>{"1\u05C2", "1"},
+                                            {"2\u0301\u0301", "2"}}) {
+        h.write_file("telvix.cnf", first_line + "\r\n1200\r\n");
+        keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ESC});
+        Outcome o = run();
+        ASSERT_FALSE(o.exhausted) << o.waiting_screen;
+        EXPECT_EQ(h.read_file("telvix.cnf"), saved + "\r\n1200\r\nTYPE\r\nT\r\n") << saved;
+        EXPECT_EQ(app::PORT_S, saved);
+    }
+}
+
+// The dialing method's field too: the letter goes into the dial command, so
+// a mark on it is not kept.
+TEST_F(Configure, DialingMethodWithAMarkOnItsLetterIsSavedAsTheLetter) {
+    settings("1", "1200", "LESS", "P\u05C2");
+    open_from_menu();
+    keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ESC});
+    Outcome o = run();
+    ASSERT_FALSE(o.exhausted) << o.waiting_screen;
+    EXPECT_EQ(app::TONE, "P");
+    EXPECT_EQ(h.read_file("telvix.cnf"), "1\r\n1200\r\nLESS\r\nP\r\n");
+}
+
 TEST_F(Configure, FailedSaveEndsWithTheWrongDirectoryScreenAndKeepsTheOldFile) {
     WatchedFiles files(*h.files);
     files.fail_replace = true;

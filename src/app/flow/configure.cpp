@@ -9,6 +9,7 @@
 #include "app/flow/port_help.h"
 #include "app/flow/state.h"
 #include "app/flow/steps.h"
+#include "text/unicode.h"
 #include "toolkit/toolkit.h"
 
 namespace app {
@@ -67,6 +68,9 @@ Step CONFIGURE() {
         tk::console::bell();
         return Step::CONFIGURE;
     }
+    // The field is one cell, and a combining mark from the settings file
+    // shares the digit's cell: what is kept is the digit alone.
+    PORT_S = std::to_string(PORT);
     return Step::CONFIGURE_1;
 }
 
@@ -93,6 +97,13 @@ Step CONFIGURE_2() {
     tk::PRINTW("Do you prefer Pulse or Tone dialing?", 6, 4);
     if (TONE.empty()) TONE = "T";
     ask(17, 59, 1, "PT", TONE);
+    // As for the port: a mark sharing the letter's cell is not kept, since
+    // the letter goes to the modem as it stands.
+    if (!TONE.empty()) {
+        size_t first = 0;
+        text::next_char(TONE, first);
+        TONE.resize(first);
+    }
     if (TONE.empty()) {
         TONE = "P";
         show_in_field(TONE, 6, 41);
