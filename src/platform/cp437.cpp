@@ -68,7 +68,8 @@ struct Utf8Table {
     std::array<std::array<char, 4>, 256> s{};
     Utf8Table() {
         for (int b = 0; b < 256; ++b) {
-            std::string u = utf8_encode(TABLE[b]);
+            std::string u;
+            append_utf8(u, TABLE[b]);
             for (size_t i = 0; i < u.size() && i < 3; ++i) s[b][i] = u[i];
         }
     }
@@ -148,15 +149,14 @@ int unicode_to_cp437(char32_t cp) {
     return it == m.end() ? -1 : it->second;
 }
 
-std::string utf8_encode(char32_t cp) {
-    std::string s;
+void append_utf8(std::string& s, char32_t cp) {
     if (cp < 0x80) {
         s += static_cast<char>(cp);
     } else if (cp < 0x800) {
         s += static_cast<char>(0xC0 | (cp >> 6));
         s += static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        if (cp >= 0xD800 && cp <= 0xDFFF) return {};
+        if (cp >= 0xD800 && cp <= 0xDFFF) return;
         s += static_cast<char>(0xE0 | (cp >> 12));
         s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         s += static_cast<char>(0x80 | (cp & 0x3F));
@@ -166,7 +166,6 @@ std::string utf8_encode(char32_t cp) {
         s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         s += static_cast<char>(0x80 | (cp & 0x3F));
     }
-    return s;
 }
 
 std::string utf8_to_cp437(std::string_view utf8) {

@@ -28,8 +28,9 @@ int unicode_to_cp437(char32_t cp);
 // malformed sequences.
 std::string utf8_to_cp437(std::string_view utf8);
 
-// Encodes one code point as UTF-8 (an empty string for invalid ones).
-std::string utf8_encode(char32_t cp);
+// Appends one code point as UTF-8 (nothing for one that is not a
+// character: a surrogate, or past U+10FFFF).
+void append_utf8(std::string& out, char32_t cp);
 
 // ---- terminals whose character set is not UTF-8: nothing above byte 127
 // goes out. Lines and corners are drawn with the terminal's line-drawing

@@ -35,7 +35,7 @@ std::string shown(e2e::Session& s, int row, int col, int cells) {
     for (int c = col; c < col + cells && c <= 80; ++c) {
         const char32_t g = s.unicode(row, c);
         if (g == 0xFFFFFFFF || g == 0) continue;
-        out += plat::utf8_encode(g);
+        plat::append_utf8(out, g);
     }
     return out;
 }

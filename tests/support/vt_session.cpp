@@ -328,7 +328,7 @@ Look Session::pen() {
 
 std::string Session::row_utf8(int row) {
     std::string s;
-    for (int c = 1; c <= cols_; ++c) s += plat::utf8_encode(unicode(row, c));
+    for (int c = 1; c <= cols_; ++c) plat::append_utf8(s, unicode(row, c));
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
