@@ -20,15 +20,6 @@ e2e::Options in(const Dir& dir, const std::string& viewer = "TYPE") {
     return o;
 }
 
-// The children of a process, from /proc.
-std::vector<pid_t> children_of(pid_t pid) {
-    std::vector<pid_t> out;
-    std::istringstream in(faults::slurp("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
-    pid_t c;
-    while (in >> c) out.push_back(c);
-    return out;
-}
-
 // A viewer of the test's own in the working directory: it shows a line,
 // then waits for a line typed to it; with ignore set it ignores SIGTERM,
 // SIGHUP, SIGINT and SIGQUIT.
@@ -105,7 +96,7 @@ TEST(FaultsSignalsE2E, TerminationSignalsEndEveryPauseAndViewer) {
             ASSERT_TRUE(s.wait_until([&] { return faults::on_screen(s, c.shown); }, c.shown));
             const pid_t prog = faults::started_since("telvix", {});
             ASSERT_GT(prog, 0);
-            const std::vector<pid_t> viewers = children_of(prog);
+            const std::vector<pid_t> viewers = faults::children_of(prog);
             s.signal(sig);
             EXPECT_EQ(s.wait_exit(), 128 + sig);
             check_restored(s);

@@ -117,6 +117,15 @@ inline bool alive(pid_t pid) {
     return !st.empty() && st != "Z";
 }
 
+// The children of a process, from /proc.
+inline std::vector<pid_t> children_of(pid_t pid) {
+    std::vector<pid_t> out;
+    std::istringstream in(slurp("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+    pid_t c;
+    while (in >> c) out.push_back(c);
+    return out;
+}
+
 // Until the process has ended, for up to timeout_ms; whether it has.
 inline bool ends_within(pid_t pid, int timeout_ms) {
     for (int waited = 0; alive(pid); waited += 20) {

@@ -180,6 +180,22 @@ struct ViewerRun {
                  {"LC_ALL", locale}};
         return o;
     }
+    // Starts the program, views the log and leaves once the viewer has
+    // reported what it was given.
+    ::testing::AssertionResult view_once(const std::string& locale = "C.UTF-8") const {
+        e2e::Session s(e2e::binary("telvix"), options(locale));
+        if (auto a = s.wait_text(10, faults::MAIN_SCREEN); !a) return a;
+        if (auto a = view_log(s); !a) return a;
+        if (auto a = s.wait_until([&] { return dir.has("out/modes") && !dir.read("out/modes").empty(); },
+                                  "the viewer's report");
+            !a)
+            return a;
+        if (auto a = faults::back_to_main(s); !a) return a;
+        s.type(e2e::keys::Esc);
+        if (const int status = s.wait_exit(); status != 0)
+            return ::testing::AssertionFailure() << "the program ended with " << status;
+        return ::testing::AssertionSuccess();
+    }
     std::set<std::string> in_tmp() const {
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(tmp)) names.insert(e.path().filename().string());
@@ -195,14 +211,7 @@ TEST(FaultsViewerE2E, OldLogIsViewedAsAPrivateUtf8CopyThatGoesAfter) {
     for (const char* locale : {"C.UTF-8", "C"}) {
         SCOPED_TRACE(locale);
         ViewerRun r(false);
-        e2e::Session s(e2e::binary("telvix"), r.options(locale));
-        ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
-        ASSERT_TRUE(view_log(s));
-        ASSERT_TRUE(s.wait_until([&] { return r.dir.has("out/modes") && !r.dir.read("out/modes").empty(); },
-                                 "the viewer's report"));
-        ASSERT_TRUE(faults::back_to_main(s));
-        s.type(e2e::keys::Esc);
-        EXPECT_EQ(s.wait_exit(), 0);
+        ASSERT_TRUE(r.view_once(locale));
 
         EXPECT_EQ(r.dir.read("telvix.log"), old_log());
         if (std::string(locale) == "C") {
@@ -232,10 +241,9 @@ TEST(FaultsViewerE2E, EndedWhileTheViewerRunsLeavesNoCopy) {
             ASSERT_GT(prog, 0);
             ASSERT_TRUE(view_log(s));
             ASSERT_TRUE(s.wait_until([&] { return faults::on_screen(s, "VIEWER SHOWS THE LOG"); }, "the viewer"));
-            std::istringstream children(faults::slurp("/proc/" + std::to_string(prog) + "/task/" +
-                                                      std::to_string(prog) + "/children"));
-            children >> viewer;
-            ASSERT_GT(viewer, 0);
+            const std::vector<pid_t> children = faults::children_of(prog);
+            ASSERT_FALSE(children.empty());
+            viewer = children[0];
             s.signal(sig);
             EXPECT_EQ(s.wait_exit(), 128 + sig);
             if (sig != SIGKILL) {
@@ -256,14 +264,7 @@ TEST(FaultsViewerE2E, EndedWhileTheViewerRunsLeavesNoCopy) {
         // The next view clears what the killed program left.
         reporter_script(r.dir, r.out, false);
         std::filesystem::remove(r.dir.at("out/modes"));
-        e2e::Session s(e2e::binary("telvix"), r.options());
-        ASSERT_TRUE(s.wait_text(10, faults::MAIN_SCREEN));
-        ASSERT_TRUE(view_log(s));
-        ASSERT_TRUE(s.wait_until([&] { return r.dir.has("out/modes") && !r.dir.read("out/modes").empty(); },
-                                 "the viewer's report"));
-        ASSERT_TRUE(faults::back_to_main(s));
-        s.type(e2e::keys::Esc);
-        EXPECT_EQ(s.wait_exit(), 0);
+        ASSERT_TRUE(r.view_once());
         EXPECT_TRUE(r.in_tmp().empty()) << "the killed program's copy is left";
         EXPECT_EQ(r.dir.read("telvix.log"), old_log());
     }
