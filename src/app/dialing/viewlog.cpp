@@ -63,10 +63,10 @@ private:
 
 // The log a piece at a time, however long it has grown, each line decoded on
 // its own (a log may hold records in both encodings), handed to out as
-// UTF-8; an end-of-file byte ends it, as it ends the text. Stops early, with
-// false, once stop() says so after a piece.
+// UTF-8; an end-of-file byte ends it, as it ends the text. Stops early
+// once stop() says so after a piece.
 template <class Out, class Stop>
-bool decode_in_pieces(plat::FilePort::Reader& log, text::LineDecoder& lines, Out out, Stop stop) {
+void decode_in_pieces(plat::FilePort::Reader& log, text::LineDecoder& lines, Out out, Stop stop) {
     std::vector<char> piece(65536);
     for (;;) {
         const size_t n = log.read(piece.data(), piece.size());
@@ -77,9 +77,9 @@ bool decode_in_pieces(plat::FilePort::Reader& log, text::LineDecoder& lines, Out
         if (n == 0 || eof != std::string_view::npos) {
             const std::string last = lines.finish();
             if (!last.empty()) out(last);
-            return true;
+            return;
         }
-        if (stop()) return false;
+        if (stop()) return;
     }
 }
 

@@ -15,24 +15,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/file_failure.h"
 #include "platform/posix/private_copy.h"
 #include "platform/write_all.h"
 
 namespace plat {
 
 namespace {
-
-bool is_no_room(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
-
-[[noreturn]] void fail(const std::string& what, const std::string& path) {
-    const int err = errno;
-    throw Failure(what + " " + path + ": " + std::strerror(err), is_no_room(err));
-}
-
-[[noreturn]] void fail_with(int err, const std::string& what, const std::string& path) {
-    errno = err;
-    fail(what, path);
-}
 
 // A descriptor closed when it goes out of scope.
 class Fd {

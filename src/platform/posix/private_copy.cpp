@@ -3,14 +3,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/file_failure.h"
 #include "platform/write_all.h"
 
 namespace plat {
@@ -18,10 +17,6 @@ namespace plat {
 namespace {
 
 constexpr const char* PREFIX = "telvix-view-";
-
-[[noreturn]] void fail(const std::string& what, const std::string& path, int err) {
-    throw Failure(what + " " + path + ": " + std::strerror(err), err == ENOSPC || err == EDQUOT || err == EFBIG);
-}
 
 bool private_dir(const std::string& path) {
     struct stat st {};
@@ -34,22 +29,21 @@ bool a_dir(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Removes the one file of a copy's directory and the directory, given by
-// its path; a directory that is not a copy's as this file makes them (not
-// the user's, a link, other files in it) is left alone.
+// Removes a copy's directory, given by its path, with the copy in it: the
+// file named, or, where the name is not known (a copy of an ended process),
+// every regular file in it. A directory that is not the user's, or a link
+// in the directory's place, is left alone.
 void remove_copy_dir(const std::string& dir, const std::string& file) {
     const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (d < 0) return;
     struct stat st {};
-    if (::fstat(d, &st) == 0 && st.st_uid == ::geteuid()) {
-        if (!file.empty()) {
-            ::unlinkat(d, file.c_str(), 0);
-        } else if (DIR* listing = ::fdopendir(::dup(d))) {
-            // Its name is not known here (a copy of an ended process): the
-            // regular files in it go.
+    const bool own = ::fstat(d, &st) == 0 && st.st_uid == ::geteuid();
+    if (own && !file.empty()) {
+        ::unlinkat(d, file.c_str(), 0);
+    } else if (own) {
+        if (DIR* listing = ::fdopendir(::dup(d))) {
             while (const dirent* e = ::readdir(listing)) {
                 struct stat f {};
-                if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
                 if (::fstatat(d, e->d_name, &f, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(f.st_mode))
                     ::unlinkat(d, e->d_name, 0);
             }
@@ -57,24 +51,19 @@ void remove_copy_dir(const std::string& dir, const std::string& file) {
         }
     }
     ::close(d);
-    ::rmdir(dir.c_str());
+    if (own) ::rmdir(dir.c_str());
 }
 
 // The copies alive now, by directory and file, for the program's end.
-struct Live {
-    std::mutex m;
-    std::set<std::pair<std::string, std::string>> copies;
-};
+using Live = std::set<std::pair<std::string, std::string>>;
 Live& live() {
     static Live* l = new Live;   // outlives every static destructor
     return *l;
 }
 
 void remove_live_copies() {
-    Live& l = live();
-    std::lock_guard<std::mutex> g(l.m);
-    for (const auto& [dir, file] : l.copies) remove_copy_dir(dir, file);
-    l.copies.clear();
+    for (const auto& [dir, file] : live()) remove_copy_dir(dir, file);
+    live().clear();
 }
 
 // Copies whose process is gone (killed before it could remove them).
@@ -99,16 +88,14 @@ public:
     Copy(std::string dir, std::string name, int fd) : dir_(std::move(dir)), name_(std::move(name)), fd_(fd) {}
     ~Copy() override {
         if (fd_ >= 0) ::close(fd_);
-        Live& l = live();
-        std::lock_guard<std::mutex> g(l.m);
-        l.copies.erase({dir_, name_});
+        live().erase({dir_, name_});
         remove_copy_dir(dir_, name_);
     }
     Copy(const Copy&) = delete;
     Copy& operator=(const Copy&) = delete;
 
     void write(std::string_view bytes) override {
-        if (!write_all(fd_, bytes)) fail("cannot write", path(), errno);
+        if (!write_all(fd_, bytes)) fail("cannot write", path());
     }
     std::string path() const override { return dir_ + "/" + name_; }
 
@@ -138,16 +125,14 @@ std::unique_ptr<FilePort::PrivateCopy> make_private_copy(const std::string& base
     // mkdtemp makes the directory new, with mode 0700: nothing planted in
     // it beforehand, nobody else in it afterwards.
     std::string dir = base + "/" + private_copy_prefix(::getpid()) + "XXXXXX";
-    if (!::mkdtemp(dir.data())) fail("cannot make a directory in", base, errno);
+    if (!::mkdtemp(dir.data())) fail("cannot make a directory in", base);
     const int fd = ::open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int err = errno;
         ::rmdir(dir.c_str());
-        fail("cannot create", dir + "/" + name, err);
+        fail_with(err, "cannot create", dir + "/" + name);
     }
-    Live& l = live();
-    std::lock_guard<std::mutex> g(l.m);
-    l.copies.insert({dir, name});
+    live().insert({dir, name});
     return std::make_unique<Copy>(dir, name, fd);
 }
 
