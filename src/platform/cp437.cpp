@@ -168,25 +168,44 @@ void append_utf8(std::string& s, char32_t cp) {
     }
 }
 
+size_t decode_utf8(std::string_view s, size_t i, char32_t& cp) {
+    const auto b = static_cast<uint8_t>(s[i]);
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    size_t len;
+    char32_t min;
+    if (b >= 0xC2 && b <= 0xDF) {
+        len = 2, cp = b & 0x1F, min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3, cp = b & 0x0F, min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4, cp = b & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const auto c = static_cast<uint8_t>(s[i + k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
 std::string utf8_to_cp437(std::string_view utf8) {
     std::string out;
-    size_t i = 0;
-    while (i < utf8.size()) {
-        auto b = static_cast<uint8_t>(utf8[i]);
-        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > utf8.size()) { ++i; continue; }
-        char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            auto c = static_cast<uint8_t>(utf8[i + k]);
-            if ((c & 0xC0) != 0x80) { ok = false; break; }
-            cp = (cp << 6) | (c & 0x3F);
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        const size_t len = decode_utf8(utf8, i, cp);
+        if (len == 0) {   // malformed: not a character
+            ++i;
+            continue;
         }
-        // Overlong forms and surrogates are malformed, not characters.
-        static constexpr char32_t MIN[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < MIN[len] || (cp >= 0xD800 && cp <= 0xDFFF)) { ++i; continue; }
         i += len;
-        int byte = unicode_to_cp437(cp);
+        const int byte = unicode_to_cp437(cp);
         if (byte >= 0) out += static_cast<char>(byte);
     }
     return out;

@@ -28,6 +28,11 @@ int unicode_to_cp437(char32_t cp);
 // malformed sequences.
 std::string utf8_to_cp437(std::string_view utf8);
 
+// The UTF-8 character at s[i]: its length in bytes, with its code point in
+// cp; 0 when none begins there (a stray or cut-off byte, an overlong form,
+// a surrogate, anything past U+10FFFF).
+size_t decode_utf8(std::string_view s, size_t i, char32_t& cp);
+
 // Appends one code point as UTF-8 (nothing for one that is not a
 // character: a surrogate, or past U+10FFFF).
 void append_utf8(std::string& out, char32_t cp);

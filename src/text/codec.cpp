@@ -5,30 +5,7 @@
 
 namespace text {
 
-namespace {
-
-// Length of the valid UTF-8 sequence at s[i], 0 when there is none.
-size_t sequence_at(std::string_view s, size_t i) {
-    const auto b = static_cast<uint8_t>(s[i]);
-    if (b < 0x80) return 1;
-    size_t len;
-    char32_t min;
-    if (b >= 0xC2 && b <= 0xDF) { len = 2; min = 0x80; }
-    else if ((b & 0xF0) == 0xE0) { len = 3; min = 0x800; }
-    else if (b >= 0xF0 && b <= 0xF4) { len = 4; min = 0x10000; }
-    else return 0;
-    if (i + len > s.size()) return 0;
-    char32_t cp = b & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-    for (size_t k = 1; k < len; ++k) {
-        const auto c = static_cast<uint8_t>(s[i + k]);
-        if ((c & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
-
-}  // namespace
+size_t decode_utf8(std::string_view s, size_t i, char32_t& cp) { return plat::decode_utf8(s, i, cp); }
 
 bool valid_utf8(std::string_view bytes) {
     size_t i = 0;
@@ -42,7 +19,8 @@ bool valid_utf8(std::string_view bytes) {
             i += 8;
         }
         if (i >= n) break;
-        const size_t len = sequence_at(bytes, i);
+        char32_t cp = 0;
+        const size_t len = plat::decode_utf8(bytes, i, cp);
         if (len == 0) return false;
         i += len;
     }

@@ -24,6 +24,9 @@ inline constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool valid_utf8(std::string_view bytes);
+// The UTF-8 character at s[i], strictly as above: its length in bytes, with
+// its code point in cp; 0 when none begins there.
+size_t decode_utf8(std::string_view s, size_t i, char32_t& cp);
 
 // Code page 437 to UTF-8. Bytes 0-127 are ASCII (the control codes stay
 // control codes); 128-255 are the accented letters, lines and signs.

@@ -51,32 +51,12 @@ bool is_mark(char32_t cp) {
 }  // namespace
 
 char32_t next_char(std::string_view s, size_t& i) {
-    const auto b = static_cast<uint8_t>(s[i]);
-    if (b < 0x80) {
-        ++i;
-        return b;
+    char32_t cp = 0;
+    if (const size_t len = plat::decode_utf8(s, i, cp); len != 0) {
+        i += len;
+        return cp;
     }
-    size_t len;
-    char32_t min;
-    if (b >= 0xC2 && b <= 0xDF) { len = 2; min = 0x80; }
-    else if ((b & 0xF0) == 0xE0) { len = 3; min = 0x800; }
-    else if (b >= 0xF0 && b <= 0xF4) { len = 4; min = 0x10000; }
-    else { ++i; return plat::cp437_to_unicode(b); }
-    if (i + len <= s.size()) {
-        char32_t cp = b & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-        bool ok = true;
-        for (size_t k = 1; k < len && ok; ++k) {
-            const auto c = static_cast<uint8_t>(s[i + k]);
-            ok = (c & 0xC0) == 0x80;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
-            i += len;
-            return cp;
-        }
-    }
-    ++i;
-    return plat::cp437_to_unicode(b);
+    return plat::cp437_to_unicode(static_cast<uint8_t>(s[i++]));
 }
 
 void append_utf8(std::string& out, char32_t cp) { plat::append_utf8(out, cp); }
