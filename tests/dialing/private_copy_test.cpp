@@ -16,12 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using testfiles::TempDir;
 
-std::set<std::string> names_in(const std::string& dir) {
-    std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
-    return out;
-}
-
 mode_t mode_of(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -55,7 +49,7 @@ TEST(PrivateCopy, IsMadeNewClosedToOthersAndGoesWhenDone) {
         auto other = plat::make_private_copy(base.path, "telvix.log");
         EXPECT_NE(other->path(), path);
     }
-    EXPECT_TRUE(names_in(base.path).empty()) << "a copy or its directory is left";
+    EXPECT_TRUE(base.names().empty()) << "a copy or its directory is left";
 }
 
 TEST(PrivateCopy, NamesThatAreNotBareFileNamesAreRefused) {
@@ -63,13 +57,13 @@ TEST(PrivateCopy, NamesThatAreNotBareFileNamesAreRefused) {
     for (const char* name : {"", ".", "..", "../x", "a/b", "/etc/passwd"}) {
         EXPECT_THROW(plat::make_private_copy(base.path, name), plat::Failure) << name;
     }
-    EXPECT_TRUE(names_in(base.path).empty());
+    EXPECT_TRUE(base.names().empty());
 }
 
 TEST(PrivateCopy, NoPlaceForItThrowsAndLeavesNothing) {
     TempDir base;
     EXPECT_THROW(plat::make_private_copy(base.at("missing"), "telvix.log"), plat::Failure);
-    EXPECT_TRUE(names_in(base.path).empty());
+    EXPECT_TRUE(base.names().empty());
 }
 
 // What a killed process left is cleared at the next copy: the copies of
@@ -94,7 +88,7 @@ TEST(PrivateCopy, CopiesOfEndedProcessesAreClearedByTheNext) {
 
     auto copy = plat::make_private_copy(base.path, "telvix.log");
     const std::string mine = fs::path(copy->path()).parent_path().filename().string();
-    std::set<std::string> left = names_in(base.path);
+    std::set<std::string> left = base.names();
     EXPECT_EQ(left.count(gone), 0u) << "the ended process's copy is still there";
     EXPECT_EQ(left.count(mine), 1u);
     EXPECT_EQ(left.count(running), 1u);
